@@ -1,0 +1,83 @@
+# Shared build settings and helpers for every layer, tool, test, benchmark and fuzz target.
+
+set(TEAHOUSE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+set(TEAHOUSE_SAN_FLAGS "")
+if(TEAHOUSE_SANITIZE)
+  set(TEAHOUSE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer)
+endif()
+if(TEAHOUSE_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz targets get libFuzzer's main.
+  list(APPEND TEAHOUSE_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined
+       -fno-omit-frame-pointer)
+endif()
+add_compile_options(${TEAHOUSE_SAN_FLAGS})
+add_link_options(${TEAHOUSE_SAN_FLAGS})
+
+# teahouse_library(<name> SOURCES <files...> [DEPS <targets...>])
+# A static library teahouse_<name>; headers are included as "layer/file.h" from the root.
+function(teahouse_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(teahouse_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(teahouse_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(teahouse_${name} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(teahouse_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# teahouse_executable(<name> SOURCES <files...> [DEPS <targets...>])
+function(teahouse_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# teahouse_test(<name> SOURCES <files...> [DEPS <targets...>] [WORKDIR <dir>])
+# A GoogleTest program registered with CTest, one CTest entry per test case.
+function(teahouse_test name)
+  if(NOT TEAHOUSE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    TEAHOUSE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEAHOUSE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT ARG_WORKDIR)
+    set(ARG_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${ARG_WORKDIR} DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# teahouse_bench(<name> SOURCES <files...> [DEPS <targets...>])
+function(teahouse_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} skipped")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# teahouse_fuzz(<name> SOURCES <files...> [DEPS <targets...>])
+# A libFuzzer target fuzz_<name>; ./check runs each for a while.
+function(teahouse_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(fuzz_${name} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY TEAHOUSE_FUZZ_TARGETS fuzz_${name})
+endfunction()

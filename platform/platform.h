@@ -1,0 +1,158 @@
+// The one interface between the game and the operating system.
+//
+// Two backends implement it: SDL2 (a real window, audio device, game controllers) and
+// headless (no window, a virtual clock, input from a script, frames written to PNG on
+// request). Code above this folder never includes an SDL header and cannot tell the two
+// backends apart.
+//
+// Window messages use the classic desktop message numbers, key codes are virtual-key codes
+// and mouse positions are packed x + y * 65536 in the 640 x 480 picture's coordinates: the
+// translation from the backend's own events happens inside the backend and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// Message numbers delivered to the registered window procedure.
+enum Msg : uint32_t {
+  MSG_DESTROY = 0x0002,
+  MSG_SIZE = 0x0005,
+  MSG_CLOSE = 0x0010,
+  MSG_QUIT = 0x0012,
+  MSG_ERASEBKGND = 0x0014,
+  MSG_ACTIVATEAPP = 0x001C,
+  MSG_NCHITTEST = 0x0084,
+  MSG_NCMOUSEMOVE = 0x00A0,
+  MSG_KEYDOWN = 0x0100,
+  MSG_KEYUP = 0x0101,
+  MSG_CHAR = 0x0102,
+  MSG_SYSKEYDOWN = 0x0104,
+  MSG_SYSKEYUP = 0x0105,
+  MSG_MOUSEMOVE = 0x0200,
+  MSG_LBUTTONDOWN = 0x0201,
+  MSG_LBUTTONUP = 0x0202,
+  MSG_LBUTTONDBLCLK = 0x0203,
+  MSG_RBUTTONDOWN = 0x0204,
+  MSG_RBUTTONUP = 0x0205,
+  MSG_RBUTTONDBLCLK = 0x0206,
+  MSG_MBUTTONDOWN = 0x0207,
+  MSG_MBUTTONUP = 0x0208,
+  MSG_MBUTTONDBLCLK = 0x0209,
+  MSG_MOUSEWHEEL = 0x020A,
+};
+
+// wparam of MSG_SIZE.
+enum SizeKind : uint32_t {
+  SIZE_RESTORED = 0,
+  SIZE_MINIMIZED = 1,
+  SIZE_MAXIMIZED = 2,
+  SIZE_MAXSHOW = 3,
+  SIZE_MAXHIDE = 4,
+};
+
+// Mouse-button flags carried in wparam of MSG_MOUSEMOVE.
+enum MouseFlags : uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_MBUTTON = 0x10 };
+
+struct Message {
+  uint32_t msg = 0;
+  uint32_t wparam = 0;
+  uint32_t lparam = 0;
+};
+
+using WndProc = int32_t (*)(uint32_t msg, uint32_t wparam, uint32_t lparam);
+
+enum class Backend { Sdl, Headless };
+
+struct Options {
+  Backend backend = Backend::Sdl;
+  std::string script;      // headless: the input script to play (empty: no input)
+  bool vsync = true;       // SDL: present in step with the display
+  int scale = 0;           // SDL: initial window scale of the 640 x 480 picture, 0 = automatic
+  int fullscreenOverride = -1;  // -1: as game.ini says, 0: windowed, 1: full screen
+};
+
+// Picks and starts the backend. Failures are logged; the game goes on with null services.
+bool Init(const Options& options);
+void Shutdown();
+Backend ActiveBackend();
+const Options& ActiveOptions();
+
+// ---- Window ---------------------------------------------------------------------------
+// Single instance: when a window of this name already runs (any process), asks it to come
+// forward (minimise, restore) and returns true.
+bool RaiseExistingInstance(const std::string& name);
+void SetWndProc(WndProc proc);
+// Creates the one window with `title`, outer top-left corner (x, y) and a client area of
+// clientW x clientH logical pixels. Returns false when no window could be made.
+bool CreateMainWindow(const std::string& title, int x, int y, int clientW, int clientH);
+// Destroys the window; the window procedure receives MSG_DESTROY. Safe when there is none.
+void DestroyMainWindow();
+bool HasMainWindow();
+void ScreenSize(int& width, int& height);
+void GetWindowPos(int& x, int& y);
+void GetClientSize(int& width, int& height);  // logical size (the picture's size)
+void SetWindowPos(int x, int y);
+void SetClientSize(int width, int height);
+void SetFullScreen(bool fullScreen);  // desktop full screen; never changes the display mode
+bool IsFullScreen();
+void MinimizeWindow();
+void RestoreWindow();
+void SetWindowIcon(const uint16_t* rgb565, const uint8_t* alpha, int width, int height);
+void ShowSystemCursor(bool show);
+
+// ---- Messages -------------------------------------------------------------------------
+// Takes the next waiting message, if any. Headless: script input due at the current
+// virtual time; when none is due and the script is waiting, advances the virtual clock by
+// one frame and returns false (so the caller runs exactly one frame).
+bool PeekMessage(Message& out);
+void WaitMessage();  // blocks until a message is waiting
+void DispatchMessage(const Message& message);
+// Delivers a message to the window procedure at once and returns its result.
+int32_t SendMessage(uint32_t msg, uint32_t wparam, uint32_t lparam);
+void PostMessage(uint32_t msg, uint32_t wparam, uint32_t lparam);
+void PostQuitMessage();
+
+// ---- Time -----------------------------------------------------------------------------
+uint64_t PerformanceCounter();
+uint64_t PerformanceFrequency();
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+LocalTime GetLocalTime();
+void SleepMs(uint32_t milliseconds);
+
+// ---- Notices --------------------------------------------------------------------------
+// A blocking notice in a window; headless runs write it to the log instead.
+void MessageBox(const char* text, const char* caption);
+
+// ---- Presentation ---------------------------------------------------------------------
+// Shows one finished frame: `width` x `height` RGB565 pixels, `pitch` bytes per row,
+// scaled into the window keeping its aspect ratio. Headless: remembered for screenshots.
+void Present(const uint16_t* pixels, int width, int height, int pitch);
+// Writes the last presented frame to a PNG file. Returns false on failure.
+bool SaveScreenshot(const std::string& path);
+
+// ---- Joystick -------------------------------------------------------------------------
+struct JoyState {
+  uint32_t x = 0, y = 0, z = 0;
+  uint32_t buttons = 0;
+};
+struct JoyCaps {
+  uint32_t xMin = 0, xMax = 65535;
+};
+int JoystickCount();
+bool JoystickRead(int id, JoyState& state);  // id 0 or 1
+bool JoystickCaps(int id, JoyCaps& caps);
+
+// ---- Audio ----------------------------------------------------------------------------
+// Pulls interleaved signed 16-bit frames from the mixer. Called on the audio thread (SDL)
+// or from the virtual clock (headless); it must not block, allocate or free.
+using AudioFill = void (*)(int16_t* out, int frames, void* user);
+// Opens the output at `rate` Hz with `channels` channels. False when there is no device.
+bool AudioOpen(int rate, int channels, AudioFill fill, void* user);
+void AudioClose();
+void AudioPause(bool paused);
+
+}  // namespace plat
