@@ -67,23 +67,34 @@ enum class Backend { Sdl, Headless };
 
 struct Options {
   Backend backend = Backend::Sdl;
-  std::string script;      // headless: the input script to play (empty: no input)
-  bool vsync = true;       // SDL: present in step with the display
-  int scale = 0;           // SDL: initial window scale of the 640 x 480 picture, 0 = automatic
+  std::string script;           // the input script file to play (empty: none)
+  std::string scriptText;       // a script given as text (tests); used when `script` is empty
+  bool vsync = true;            // SDL: present in step with the display
+  int scale = 0;                // SDL: initial window scale of the 640 x 480 picture, 0 = automatic
   int fullscreenOverride = -1;  // -1: as game.ini says, 0: windowed, 1: full screen
 };
 
-// Picks and starts the backend. Failures are logged; the game goes on with null services.
+// Picks and starts the backend. A display or audio device that cannot be opened is logged
+// and the game goes on (no display at all: a run without a window, as headless with no
+// input). False only when the script cannot be read or has bad lines; InitError() tells
+// why, and nothing has been started.
 bool Init(const Options& options);
+const std::string& InitError();
 void Shutdown();
 Backend ActiveBackend();
 const Options& ActiveOptions();
 
 // ---- Window ---------------------------------------------------------------------------
+// Positions and sizes are in logical units: desktop pixels divided by the window's scale
+// (the SDL window shows the 640 x 480 picture magnified by a whole factor), so the game's
+// placement rules work on the picture's own size whatever the magnification.
 // Single instance: when a window of this name already runs (any process), asks it to come
 // forward (minimise, restore) and returns true.
 bool RaiseExistingInstance(const std::string& name);
 void SetWndProc(WndProc proc);
+// What the system does with a message the window procedure passes on: a close message
+// destroys the window, Alt+F4 closes it. Returns 0.
+int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam);
 // Creates the one window with `title`, outer top-left corner (x, y) and a client area of
 // clientW x clientH logical pixels. Returns false when no window could be made.
 bool CreateMainWindow(const std::string& title, int x, int y, int clientW, int clientH);
@@ -122,6 +133,12 @@ struct LocalTime {
 };
 LocalTime GetLocalTime();
 void SleepMs(uint32_t milliseconds);
+
+// ---- Log --------------------------------------------------------------------------------
+// Where the platform writes its notices (device failures, headless message boxes). The
+// game registers its error log here; until then notices go to stderr.
+using LogSink = void (*)(const char* text);
+void SetLogSink(LogSink sink);
 
 // ---- Notices --------------------------------------------------------------------------
 // A blocking notice in a window; headless runs write it to the log instead.

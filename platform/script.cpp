@@ -1,0 +1,268 @@
+#include "platform/script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace plat {
+namespace {
+
+constexpr int kPictureW = 640, kPictureH = 480;
+constexpr uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2;
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool ParseInt(const std::string& token, long lo, long hi, int& out) {
+  if (token.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(token.c_str(), &end, 10);
+  if (errno || *end != '\0' || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseButton(const std::string& token, int& out) {
+  if (token == "left")
+    out = 0;
+  else if (token == "right")
+    out = 1;
+  else if (token == "middle")
+    out = 2;
+  else
+    return false;
+  return true;
+}
+
+// One line (comment and line break already removed, not empty). Empty result = good.
+std::string ParseLine(const std::string& line, const std::string& raw, ScriptCommand& c) {
+  std::istringstream in(line);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  const std::string& cmd = t[0];
+  const size_t n = t.size();
+  auto number = [&](size_t i, long lo, long hi, int& out, const char* what) -> std::string {
+    if (i >= n) return std::string("missing ") + what;
+    if (!ParseInt(t[i], lo, hi, out)) {
+      return std::string("bad ") + what + " '" + t[i] + "' (" + std::to_string(lo) + ".." +
+             std::to_string(hi) + ")";
+    }
+    return {};
+  };
+  auto noMore = [&](size_t count) -> std::string {
+    return n > count ? "unexpected '" + t[count] + "'" : std::string();
+  };
+  std::string err;
+  if (cmd == "frame" || cmd == "wait") {
+    c.kind = cmd == "frame" ? ScriptCommand::Frame : ScriptCommand::Wait;
+    err = cmd == "frame" ? number(1, 1, 1000, c.a, "milliseconds")
+                         : number(1, 0, 86400000, c.a, "milliseconds");
+    if (err.empty()) err = noMore(2);
+  } else if (cmd == "key") {
+    if (n < 2) return "missing down, up or tap";
+    if (t[1] == "down")
+      c.kind = ScriptCommand::KeyDown;
+    else if (t[1] == "up")
+      c.kind = ScriptCommand::KeyUp;
+    else if (t[1] == "tap")
+      c.kind = ScriptCommand::KeyTap;
+    else
+      return "expected down, up or tap, not '" + t[1] + "'";
+    err = number(2, 1, 255, c.a, "virtual-key code");
+    if (err.empty()) err = noMore(3);
+  } else if (cmd == "type") {
+    // The text is everything after "type ", blanks and '#' included.
+    size_t at = raw.find("type") + 4;
+    if (at < raw.size() && (raw[at] == ' ' || raw[at] == '\t')) ++at;
+    c.kind = ScriptCommand::Type;
+    c.text = raw.substr(std::min(at, raw.size()));
+    if (c.text.empty()) err = "missing text";
+  } else if (cmd == "move" || cmd == "down" || cmd == "up" || cmd == "click") {
+    c.kind = cmd == "move"   ? ScriptCommand::Move
+             : cmd == "down" ? ScriptCommand::Down
+             : cmd == "up"   ? ScriptCommand::Up
+                             : ScriptCommand::Click;
+    err = number(1, -100000, 100000, c.a, "x");
+    if (err.empty()) err = number(2, -100000, 100000, c.b, "y");
+    if (err.empty() && c.kind != ScriptCommand::Move && n > 3) {
+      if (!ParseButton(t[3], c.button)) err = "expected left, right or middle, not '" + t[3] + "'";
+      if (err.empty()) err = noMore(4);
+    } else if (err.empty()) {
+      err = noMore(3);
+    }
+  } else if (cmd == "shot") {
+    c.kind = ScriptCommand::Shot;
+    if (n < 2)
+      err = "missing file name";
+    else
+      c.text = Trim(line.substr(line.find("shot") + 4));
+  } else if (cmd == "quit") {
+    c.kind = ScriptCommand::Quit;
+    err = noMore(1);
+  } else {
+    err = "unknown command '" + cmd + "'";
+  }
+  return err;
+}
+
+}  // namespace
+
+ScriptParse ParseScript(const std::string& text) {
+  ScriptParse result;
+  std::istringstream in(text);
+  std::string raw;
+  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const bool isType =
+        line.compare(0, 4, "type") == 0 && (line.size() == 4 || line[4] == ' ' || line[4] == '\t');
+    if (!isType) {
+      line = Trim(line.substr(0, line.find('#')));
+      if (line.empty()) continue;
+    } else {
+      line = raw.substr(raw.find_first_not_of(" \t"));
+    }
+    ScriptCommand c;
+    c.line = lineNo;
+    std::string err = ParseLine(line, line, c);
+    if (err.empty()) {
+      result.commands.push_back(std::move(c));
+    } else {
+      result.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
+    }
+  }
+  return result;
+}
+
+uint32_t KeyMessageFor(int vk, bool down, bool altHeld) {
+  const bool system = altHeld || vk == 0x79;  // F10 is a system key on its own
+  if (down) return system ? MSG_SYSKEYDOWN : MSG_KEYDOWN;
+  return system ? MSG_SYSKEYUP : MSG_KEYUP;
+}
+
+ScriptPlayer::Step ScriptPlayer::Next(uint64_t nowMs, Message& out) {
+  if (pendingAt_ < pending_.size()) {
+    out = pending_[pendingAt_++];
+    return Step::Message;
+  }
+  pending_.clear();
+  pendingAt_ = 0;
+  for (;;) {
+    if (quit_) return Step::Finished;
+    if (next_ >= commands_.size()) return nowMs < targetMs_ ? Step::RunFrame : Step::Finished;
+    const ScriptCommand& c = commands_[next_];
+    if (c.kind == ScriptCommand::Wait) {
+      targetMs_ += static_cast<uint64_t>(c.a);
+      ++next_;
+      continue;
+    }
+    if (nowMs < targetMs_) return Step::RunFrame;
+    ++next_;
+    switch (c.kind) {
+      case ScriptCommand::Frame:
+        frameMs_ = c.a;
+        continue;
+      case ScriptCommand::Shot:
+        shotPath_ = c.text;
+        return Step::Screenshot;
+      case ScriptCommand::Quit:
+        quit_ = true;
+        return Step::Finished;
+      default:
+        Expand(c, nowMs);
+        if (!pending_.empty()) {
+          out = pending_[pendingAt_++];
+          return Step::Message;
+        }
+        continue;
+    }
+  }
+}
+
+void ScriptPlayer::MoveTo(int x, int y) {
+  x = std::clamp(x, 0, kPictureW - 1);
+  y = std::clamp(y, 0, kPictureH - 1);
+  mouseX_ = x;
+  mouseY_ = y;
+  pending_.push_back({MSG_NCHITTEST, 0, PackPos(x, y)});
+  pending_.push_back({MSG_MOUSEMOVE, buttons_, PackPos(x, y)});
+}
+
+void ScriptPlayer::Button(int x, int y, int button, bool down, uint64_t nowMs) {
+  const int cx = std::clamp(x, 0, kPictureW - 1), cy = std::clamp(y, 0, kPictureH - 1);
+  if (cx != mouseX_ || cy != mouseY_) MoveTo(cx, cy);
+  static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+  static constexpr uint32_t kDown[3] = {MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_MBUTTONDOWN};
+  static constexpr uint32_t kDbl[3] = {MSG_LBUTTONDBLCLK, MSG_RBUTTONDBLCLK, MSG_MBUTTONDBLCLK};
+  static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
+  uint32_t msg;
+  if (down) {
+    buttons_ |= kFlag[button];
+    const bool dbl = lastDownButton_ == button && nowMs - lastDownMs_ <= kDoubleClickMs &&
+                     std::abs(cx - lastDownX_) <= kDoubleClickSlop &&
+                     std::abs(cy - lastDownY_) <= kDoubleClickSlop;
+    msg = dbl ? kDbl[button] : kDown[button];
+    // A third click starts a new pair.
+    lastDownButton_ = dbl ? -1 : button;
+    lastDownX_ = cx;
+    lastDownY_ = cy;
+    lastDownMs_ = nowMs;
+  } else {
+    buttons_ &= ~kFlag[button];
+    msg = kUp[button];
+  }
+  pending_.push_back({MSG_NCHITTEST, 0, PackPos(cx, cy)});
+  pending_.push_back({msg, buttons_, PackPos(cx, cy)});
+}
+
+void ScriptPlayer::Expand(const ScriptCommand& c, uint64_t nowMs) {
+  auto key = [&](int vk, bool down) {
+    const bool alt = altHeld_ || vk == 18;
+    pending_.push_back({KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
+    if (vk == 18) altHeld_ = down;
+    // The desktop's translation adds characters for these keys (not while Alt is held).
+    if (down && !alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
+      pending_.push_back({MSG_CHAR, static_cast<uint32_t>(vk), 1});
+    }
+  };
+  switch (c.kind) {
+    case ScriptCommand::KeyDown:
+      key(c.a, true);
+      break;
+    case ScriptCommand::KeyUp:
+      key(c.a, false);
+      break;
+    case ScriptCommand::KeyTap:
+      key(c.a, true);
+      key(c.a, false);
+      break;
+    case ScriptCommand::Type:
+      for (unsigned char ch : c.text) pending_.push_back({MSG_CHAR, ch, 1});
+      break;
+    case ScriptCommand::Move:
+      MoveTo(c.a, c.b);
+      break;
+    case ScriptCommand::Down:
+      Button(c.a, c.b, c.button, true, nowMs);
+      break;
+    case ScriptCommand::Up:
+      Button(c.a, c.b, c.button, false, nowMs);
+      break;
+    case ScriptCommand::Click:
+      Button(c.a, c.b, c.button, true, nowMs);
+      Button(c.a, c.b, c.button, false, nowMs);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace plat

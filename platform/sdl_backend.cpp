@@ -1,0 +1,595 @@
+// The SDL2 backend: a real window showing the picture magnified by a whole factor and
+// letterboxed, desktop full screen, SDL events turned into the game's window messages,
+// game controllers and joysticks, the SDL audio device feeding the game's mixer.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "platform/backends.h"
+#include "platform/instance.h"
+#include "platform/keymap.h"
+#include "platform/script.h"
+#include "platform/viewport.h"
+
+namespace plat {
+namespace {
+
+constexpr int kPictureW = 640, kPictureH = 480;
+
+struct SdlPad {
+  SDL_GameController* controller = nullptr;
+  SDL_Joystick* joystick = nullptr;
+};
+
+class Sdl final : public Services {
+ public:
+  Sdl(const Options& options, std::vector<ScriptCommand> script)
+      : vsync_(options.vsync), hasScript_(!script.empty()), player_(std::move(script)) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+      Log("joystick: %s\n", SDL_GetError());
+    }
+    scale_ = options.scale > 0 ? std::min(options.scale, 8) : AutoScale();
+    if (options.fullscreenOverride == 1) fullScreen_ = true;
+  }
+
+  ~Sdl() override {
+    AudioClose();
+    DestroyWindowNow();
+    for (SdlPad& pad : pads_) ClosePad(pad);
+    SDL_Quit();
+  }
+
+  // ---- Window ----------------------------------------------------------------------
+
+  bool RaiseExistingInstance(const std::string& name) override {
+    return InstanceRaiseExisting(name);
+  }
+
+  bool CreateMainWindow(const std::string& title, int x, int y, int w, int h) override {
+    if (window_) return true;
+    w_ = w;
+    h_ = h;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), x * scale_, y * scale_, std::max(w, 1) * scale_,
+                               std::max(h, 1) * scale_, flags);
+    if (!window_) {
+      Log("window: %s\n", SDL_GetError());
+      return false;
+    }
+    SetWindowPos(x, y);  // the position given is the outer corner
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) Log("renderer: %s (nothing will be shown)\n", SDL_GetError());
+    SDL_StartTextInput();
+    instance_.Listen(title);
+    return true;
+  }
+
+  void DestroyMainWindow() override {
+    if (!window_) return;
+    // The procedure sees the destroy while the window still exists, as on the desktop.
+    CallWndProc(MSG_DESTROY, 0, 0);
+    DestroyWindowNow();
+  }
+
+  bool HasMainWindow() override { return window_ != nullptr; }
+
+  void ScreenSize(int& width, int& height) override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+      width = 1920 / scale_, height = 1080 / scale_;
+      return;
+    }
+    width = mode.w / scale_;
+    height = mode.h / scale_;
+  }
+
+  void GetWindowPos(int& x, int& y) override {
+    x = y = 0;
+    if (!window_) return;
+    int cx, cy, top = 0, left = 0;
+    SDL_GetWindowPosition(window_, &cx, &cy);
+    SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+    x = FloorDiv(cx - left, scale_);
+    y = FloorDiv(cy - top, scale_);
+  }
+
+  void GetClientSize(int& width, int& height) override { width = w_, height = h_; }
+
+  void SetWindowPos(int x, int y) override {
+    if (!window_ || fullScreen_) return;
+    int top = 0, left = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+    SDL_SetWindowPosition(window_, x * scale_ + left, y * scale_ + top);
+  }
+
+  void SetClientSize(int width, int height) override {
+    w_ = width;
+    h_ = height;
+    if (window_ && !fullScreen_) {
+      SDL_SetWindowSize(window_, std::max(width, 1) * scale_, std::max(height, 1) * scale_);
+    }
+  }
+
+  void SetFullScreen(bool fullScreen) override {
+    fullScreen_ = fullScreen;
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      Log("full screen: %s (staying in a window)\n", SDL_GetError());
+      fullScreen_ = false;
+    }
+  }
+  bool IsFullScreen() override { return fullScreen_; }
+
+  void MinimizeWindow() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+  void RestoreWindow() override {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void SetWindowIcon(const uint16_t* rgb565, const uint8_t* alpha, int width, int height) override {
+    if (!window_ || !rgb565 || width <= 0 || height <= 0) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    for (int y = 0; y < height; ++y) {
+      Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+      for (int x = 0; x < width; ++x) {
+        const size_t i = static_cast<size_t>(y) * width + x;
+        const uint16_t p = rgb565[i];
+        const Uint32 r = ((p >> 11) & 31) * 255 / 31, g = ((p >> 5) & 63) * 255 / 63,
+                     b = (p & 31) * 255 / 31;
+        const Uint32 a = alpha ? alpha[i] : 255;
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+  // ---- Messages --------------------------------------------------------------------
+
+  bool PeekMessage(Message& out) override {
+    if (PopQueued(out)) return true;
+    if (window_ && instance_.PollRaiseRequest()) {
+      SDL_MinimizeWindow(window_);
+      RestoreWindow();
+    }
+    SDL_Event e;
+    while (queue.empty() && SDL_PollEvent(&e)) Translate(e);
+    if (PopQueued(out)) return true;
+    return PlayScript(out);
+  }
+
+  void WaitMessage() override {
+    while (queue.empty()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
+      if (window_ && instance_.PollRaiseRequest()) RestoreWindow();
+      Message m;
+      if (queue.empty() && PlayScript(m)) queue.push_back(m);
+    }
+  }
+
+  // ---- Presentation ----------------------------------------------------------------
+
+  void Present(const uint16_t* pixels, int width, int height, int pitch) override {
+    Services::Present(pixels, width, height, pitch);
+    if (!renderer_ || !pixels || width <= 0 || height <= 0) return;
+    if (!texture_ || texW_ != width || texH_ != height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+      texW_ = width;
+      texH_ = height;
+      if (!texture_) {
+        Log("texture: %s\n", SDL_GetError());
+        return;
+      }
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels, pitch);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Rect r = FitPicture(outW, outH, width, height);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void MessageBox(const char* text, const char* caption) override {
+    Services::MessageBox(text, caption);  // kept in the log as well
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "",
+                                 text ? text : "", window_) != 0) {
+      Log("message box: %s\n", SDL_GetError());
+    }
+  }
+
+  // ---- Joystick ----------------------------------------------------------------------
+
+  int JoystickCount() override { return std::min(SDL_NumJoysticks(), 2); }
+
+  bool JoystickRead(int id, JoyState& state) override {
+    SdlPad* pad = OpenPad(id);
+    if (!pad) return false;
+    SDL_JoystickUpdate();
+    state = {};
+    auto axis = [](Sint16 v) { return static_cast<uint32_t>(static_cast<int>(v) + 32768); };
+    if (pad->controller) {
+      SDL_GameController* c = pad->controller;
+      state.x = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+      state.y = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+      state.z = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+      // The pad's cross counts as the stick pushed all the way.
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = 0;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 65535;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = 0;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 65535;
+      static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                              SDL_CONTROLLER_BUTTON_B,
+                                                              SDL_CONTROLLER_BUTTON_X,
+                                                              SDL_CONTROLLER_BUTTON_Y,
+                                                              SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                              SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                              SDL_CONTROLLER_BUTTON_BACK,
+                                                              SDL_CONTROLLER_BUTTON_START};
+      for (size_t i = 0; i < std::size(kButtons); ++i) {
+        if (SDL_GameControllerGetButton(c, kButtons[i])) state.buttons |= 1u << i;
+      }
+    } else {
+      SDL_Joystick* j = pad->joystick;
+      const int axes = SDL_JoystickNumAxes(j);
+      state.x = axes > 0 ? axis(SDL_JoystickGetAxis(j, 0)) : 32768;
+      state.y = axes > 1 ? axis(SDL_JoystickGetAxis(j, 1)) : 32768;
+      state.z = axes > 2 ? axis(SDL_JoystickGetAxis(j, 2)) : 32768;
+      const int buttons = std::min(SDL_JoystickNumButtons(j), 32);
+      for (int i = 0; i < buttons; ++i) {
+        if (SDL_JoystickGetButton(j, i)) state.buttons |= 1u << i;
+      }
+    }
+    return true;
+  }
+
+  bool JoystickCaps(int id, JoyCaps& caps) override {
+    if (!OpenPad(id)) return false;
+    caps.xMin = 0;
+    caps.xMax = 65535;
+    return true;
+  }
+
+  // ---- Audio -------------------------------------------------------------------------
+
+  bool AudioOpen(int rate, int channels, AudioFill fill, void* user) override {
+    AudioClose();
+    if (!fill || rate <= 0 || channels <= 0) return false;
+    if (!audioInit_) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log("audio: %s (the game stays silent)\n", SDL_GetError());
+        return false;
+      }
+      audioInit_ = true;
+    }
+    fill_ = fill;
+    user_ = user;
+    channels_ = channels;
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = 1024;
+    want.callback = &Sdl::AudioCallback;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      Log("audio: %s (the game stays silent)\n", SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+  }
+
+  void AudioClose() override {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+
+  void AudioPause(bool paused) override {
+    if (audio_ != 0) SDL_PauseAudioDevice(audio_, paused ? 1 : 0);
+  }
+
+ private:
+  static void AudioCallback(void* self, Uint8* stream, int len) {
+    Sdl* s = static_cast<Sdl*>(self);
+    const int frames = len / (2 * s->channels_);
+    s->fill_(reinterpret_cast<int16_t*>(stream), frames, s->user_);
+  }
+
+  static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+  static int AutoScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    // Room for the window's frame and caption.
+    const int s = std::min((usable.w - 32) / kPictureW, (usable.h - 64) / kPictureH);
+    return std::clamp(s, 1, 8);
+  }
+
+  void DestroyWindowNow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+      SDL_StopTextInput();
+      SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    instance_.Close();
+  }
+
+  SdlPad* OpenPad(int id) {
+    if (id < 0 || id >= JoystickCount()) return nullptr;
+    SdlPad& pad = pads_[static_cast<size_t>(id)];
+    if (pad.controller || pad.joystick) return &pad;
+    if (SDL_IsGameController(id)) pad.controller = SDL_GameControllerOpen(id);
+    if (!pad.controller) pad.joystick = SDL_JoystickOpen(id);
+    return pad.controller || pad.joystick ? &pad : nullptr;
+  }
+  static void ClosePad(SdlPad& pad) {
+    if (pad.controller)
+      SDL_GameControllerClose(pad.controller);
+    else if (pad.joystick)
+      SDL_JoystickClose(pad.joystick);
+    pad = {};
+  }
+
+  bool PlayScript(Message& out) {
+    if (!hasScript_) return false;
+    // In a real window the script runs on the wall clock; `frame` has no effect.
+    const auto now = std::chrono::steady_clock::now();
+    if (!scriptStarted_) {
+      scriptStart_ = now;
+      scriptStarted_ = true;
+    }
+    const uint64_t ms = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - scriptStart_).count());
+    for (;;) {
+      switch (player_.Next(ms, out)) {
+        case ScriptPlayer::Step::Message:
+          return true;
+        case ScriptPlayer::Step::Screenshot:
+          SaveScreenshot(player_.shotPath());
+          continue;
+        case ScriptPlayer::Step::RunFrame:
+          return false;
+        case ScriptPlayer::Step::Finished:
+          if (scriptClosed_) return false;
+          scriptClosed_ = true;
+          out = {MSG_CLOSE, 0, 0};
+          return true;
+      }
+    }
+  }
+
+  uint32_t PicturePos(int wx, int wy) {
+    int ww = 1, wh = 1, px = 0, py = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    WindowToPicture(wx, wy, ww, wh, kPictureW, kPictureH, px, py);
+    mouseX_ = px;
+    mouseY_ = py;
+    return ScriptPlayer::PackPos(px, py);
+  }
+
+  static bool AltDown() { return (SDL_GetModState() & KMOD_ALT) != 0; }
+
+  void Key(int vk, bool down, bool repeat) {
+    const bool alt = AltDown() || vk == 18;
+    if (down) {
+      // Held keys are not repeated as key downs; the game repeats them itself.
+      if (!repeat && !held_[vk]) {
+        held_[vk] = true;
+        Post(KeyMessageFor(vk, true, alt), static_cast<uint32_t>(vk), KeyLParam(true));
+      }
+      // These keys type characters of their own, and typed characters do repeat.
+      if (!alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
+        Post(MSG_CHAR, static_cast<uint32_t>(vk), 1);
+      }
+    } else if (held_[vk]) {
+      held_[vk] = false;
+      Post(KeyMessageFor(vk, false, alt), static_cast<uint32_t>(vk), KeyLParam(false));
+    }
+  }
+
+  // Focus lost: everything still held goes up, so nothing stays stuck.
+  void ReleaseHeld() {
+    for (int vk = 0; vk < 256; ++vk) {
+      if (!held_[vk]) continue;
+      held_[vk] = false;
+      Post(vk == 18 ? MSG_SYSKEYUP : MSG_KEYUP, static_cast<uint32_t>(vk), KeyLParam(false));
+    }
+    static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
+    for (int i = 0; i < 3; ++i) {
+      if (!(buttons_ & kFlag[i])) continue;
+      buttons_ &= ~kFlag[i];
+      Post(kUp[i], buttons_, ScriptPlayer::PackPos(mouseX_, mouseY_));
+    }
+  }
+
+  void Text(const char* utf8) {
+    // Latin-1 characters only: one byte each; anything beyond is not typeable here.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+      uint32_t code;
+      int extra;
+      if (*p < 0x80)
+        code = *p, extra = 0;
+      else if ((*p & 0xE0) == 0xC0)
+        code = *p & 0x1F, extra = 1;
+      else if ((*p & 0xF0) == 0xE0)
+        code = *p & 0x0F, extra = 2;
+      else if ((*p & 0xF8) == 0xF0)
+        code = *p & 0x07, extra = 3;
+      else {
+        ++p;
+        continue;
+      }
+      ++p;
+      bool ok = true;
+      for (int i = 0; i < extra; ++i) {
+        if ((*p & 0xC0) != 0x80) {
+          ok = false;
+          break;
+        }
+        code = (code << 6) | (*p++ & 0x3F);
+      }
+      if (ok && code <= 0xFF) Post(MSG_CHAR, code, 1);
+    }
+  }
+
+  void Button(Uint8 which, bool down, Uint8 clicks, int wx, int wy) {
+    int i;
+    switch (which) {
+      case SDL_BUTTON_LEFT:
+        i = 0;
+        break;
+      case SDL_BUTTON_RIGHT:
+        i = 1;
+        break;
+      case SDL_BUTTON_MIDDLE:
+        i = 2;
+        break;
+      default:
+        return;
+    }
+    static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    static constexpr uint32_t kDown[3] = {MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_MBUTTONDOWN};
+    static constexpr uint32_t kDbl[3] = {MSG_LBUTTONDBLCLK, MSG_RBUTTONDBLCLK, MSG_MBUTTONDBLCLK};
+    static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
+    const uint32_t pos = PicturePos(wx, wy);
+    Post(MSG_NCHITTEST, 0, pos);
+    if (down) {
+      buttons_ |= kFlag[i];
+      Post(clicks >= 2 && clicks % 2 == 0 ? kDbl[i] : kDown[i], buttons_, pos);
+    } else if (buttons_ & kFlag[i]) {
+      buttons_ &= ~kFlag[i];
+      Post(kUp[i], buttons_, pos);
+    }
+  }
+
+  void Translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Post(MSG_CLOSE, 0, 0);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            Post(MSG_CLOSE, 0, 0);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Post(MSG_SIZE, SIZE_MINIMIZED, 0);
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            Post(MSG_SIZE, SIZE_MAXIMIZED, ScriptPlayer::PackPos(w_, h_));
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            Post(MSG_SIZE, SIZE_RESTORED, ScriptPlayer::PackPos(w_, h_));
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Post(MSG_ACTIVATEAPP, 1, 0);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseHeld();
+            Post(MSG_ACTIVATEAPP, 0, 0);
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            Post(MSG_NCMOUSEMOVE, 0, 0);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (int vk = VirtualKeyFromSdl(e.key.keysym.sym)) {
+          Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        Text(e.text.text);
+        break;
+      case SDL_MOUSEMOTION: {
+        const uint32_t pos = PicturePos(e.motion.x, e.motion.y);
+        Post(MSG_NCHITTEST, 0, pos);
+        Post(MSG_MOUSEMOVE, buttons_, pos);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        Button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks, e.button.x,
+               e.button.y);
+        break;
+      case SDL_MOUSEWHEEL:
+        Post(MSG_MOUSEWHEEL, static_cast<uint32_t>(e.wheel.y * 120) << 16,
+             ScriptPlayer::PackPos(mouseX_, mouseY_));
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+  int scale_ = 1;
+  int w_ = 0, h_ = 0;  // logical client size
+  bool fullScreen_ = false;
+  bool vsync_ = true;
+  InstanceLock instance_;
+
+  std::array<bool, 256> held_{};
+  uint32_t buttons_ = 0;
+  int mouseX_ = 0, mouseY_ = 0;
+
+  std::array<SdlPad, 2> pads_{};
+
+  bool audioInit_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  AudioFill fill_ = nullptr;
+  void* user_ = nullptr;
+  int channels_ = 2;
+
+  bool hasScript_ = false;
+  ScriptPlayer player_;
+  bool scriptStarted_ = false, scriptClosed_ = false;
+  std::chrono::steady_clock::time_point scriptStart_;
+};
+
+}  // namespace
+
+std::unique_ptr<Services> MakeSdl(const Options& options, std::string& error) {
+  std::vector<ScriptCommand> script;
+  if (!LoadScript(options, script, error)) return nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log("display: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<Sdl>(options, std::move(script));
+}
+
+}  // namespace plat
