@@ -1,0 +1,199 @@
+#include "res/file.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/log.h"
+#include "res/ini.h"
+#include "res/pack.h"
+#include "res/state.h"
+
+namespace res_detail {
+ResState& State() {
+  static ResState state;
+  return state;
+}
+}  // namespace res_detail
+
+using res_detail::State;
+
+// ---- FileData -------------------------------------------------------------------------------
+
+FileData FileData::Own(std::vector<uint8_t> bytes) {
+  FileData d;
+  d.owned_ = std::move(bytes);
+  return d;
+}
+
+FileData FileData::View(const uint8_t* bytes, size_t size) {
+  FileData d;
+  if (bytes && size) {
+    d.view_ = bytes;
+    d.viewSize_ = size;
+  }
+  return d;
+}
+
+FileData::FileData(FileData&& o) noexcept
+    : owned_(std::move(o.owned_)), view_(o.view_), viewSize_(o.viewSize_) {
+  o.owned_.clear();
+  o.view_ = nullptr;
+  o.viewSize_ = 0;
+}
+
+FileData& FileData::operator=(FileData&& o) noexcept {
+  if (this != &o) {
+    owned_ = std::move(o.owned_);
+    view_ = o.view_;
+    viewSize_ = o.viewSize_;
+    o.owned_.clear();
+    o.view_ = nullptr;
+    o.viewSize_ = 0;
+  }
+  return *this;
+}
+
+uint8_t* FileData::mutableData() {
+  if (view_) {
+    owned_.assign(view_, view_ + viewSize_);
+    view_ = nullptr;
+    viewSize_ = 0;
+  }
+  return owned_.data();
+}
+
+std::vector<uint8_t> FileData::TakeBytes() {
+  if (view_) mutableData();
+  std::vector<uint8_t> out = std::move(owned_);
+  Reset();
+  return out;
+}
+
+void FileData::Reset() {
+  owned_.clear();
+  owned_.shrink_to_fit();
+  view_ = nullptr;
+  viewSize_ = 0;
+}
+
+// ---- Streams --------------------------------------------------------------------------------
+
+FileHandle FileOpen(const char* name, int mode) {
+  if (!name || !*name) return nullptr;
+  const char* m = mode == FILE_READ ? "rb" : mode == FILE_WRITE ? "wb" : "r+b";
+  return FileHandle(std::fopen(name, m));
+}
+
+int FileClose(FileHandle& handle) {
+  if (!handle) return 0;
+  handle.reset();
+  return 1;
+}
+
+long FileSize(std::FILE* handle) {
+  if (!handle) return 0;
+  const long here = std::ftell(handle);
+  if (here < 0 || std::fseek(handle, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(handle);
+  std::fseek(handle, here, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+int FileRead(std::FILE* handle, void* buffer, int count) {
+  if (!handle || !buffer || count <= 0) return 0;
+  return static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(count), handle));
+}
+
+int FileWrite(std::FILE* handle, const void* buffer, int count) {
+  if (!handle || !buffer || count <= 0) return 0;
+  const size_t n = std::fwrite(buffer, 1, static_cast<size_t>(count), handle);
+  std::fflush(handle);
+  return static_cast<int>(n);
+}
+
+// ---- Whole files ----------------------------------------------------------------------------
+
+static bool EndsWithZ(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 0 && name[n - 1] == 'z';
+}
+
+int FileLoad(const char* name, FileData& data) {
+  data.Reset();
+  if (!name || !*name) return 0;
+  if (int n = PackFind(name, data); n > 0) return n;
+  data.Reset();
+
+  FileHandle f = FileOpen(name, FILE_READ);
+  if (!f) return 0;
+  const long size = FileSize(f);
+  if (size <= 0) return 0;
+  if (size > kFileLoadMax) {
+    LogPrint("WARNING: %s is too large to load (%ld bytes)\n", name, size);
+    return 0;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const int got = FileRead(f, bytes.data(), static_cast<int>(size));
+  FileClose(f);
+  if (got <= 0) return 0;
+  bytes.resize(static_cast<size_t>(got));
+  if (EndsWithZ(name)) return PackInflate(bytes.data(), bytes.size(), data);
+  data = FileData::Own(std::move(bytes));
+  return got;
+}
+
+FileData FileLoad(const char* name) {
+  FileData d;
+  FileLoad(name, d);
+  return d;
+}
+
+void FileSaveFailForTest(int stage) {
+  State().saveFailStage = stage;
+}
+
+int FileSave(const char* name, const void* data, int size) {
+  if (size < 0) return 0;
+  return res_detail::SaveWhole(name, data, static_cast<size_t>(size)) ? size : 0;
+}
+
+bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
+  if (!name || !*name || (size > 0 && !data)) return false;
+  const int fail = State().saveFailStage;
+  State().saveFailStage = 0;
+
+  // The temporary file lives beside the target so that the rename stays on one file system
+  // and is atomic.
+  const std::string temp = std::string(name) + ".tmp~";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    LogPrint("WARNING: cannot write %s\n", name);
+    return false;
+  }
+  bool ok = true;
+  if (size > 0) {
+    const size_t want = fail == 1 ? size / 2 : size;
+    ok = std::fwrite(data, 1, want, f) == want && fail != 1;
+  }
+  ok = ok && std::fflush(f) == 0 && fail != 2;
+  ok = ok && fsync(fileno(f)) == 0;
+  ok = (std::fclose(f) == 0) && ok;
+  ok = ok && fail != 3 && std::rename(temp.c_str(), name) == 0;
+  if (!ok) {
+    std::remove(temp.c_str());
+    LogPrint("WARNING: cannot write %s\n", name);
+    return false;
+  }
+  return true;
+}
+
+void ResReset() {
+  while (!State().packs.empty()) PackClose(State().packs.front().name);
+  State().members.clear();
+  IniFlushCache();
+  State().saveFailStage = 0;
+}

@@ -1,0 +1,114 @@
+#include "res/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+using FileTest = ScratchDir;
+
+std::string AsString(const FileData& d) {
+  return std::string(reinterpret_cast<const char*>(d.data()), d.size());
+}
+
+TEST_F(FileTest, LoadReadsThePlainFileWhole) {
+  Write("a.txt", std::string("ab\0\r\ncd", 7));
+  FileData d;
+  EXPECT_EQ(FileLoad("a.txt", d), 7);
+  EXPECT_EQ(AsString(d), std::string("ab\0\r\ncd", 7));
+  EXPECT_FALSE(d.isView());
+}
+
+TEST_F(FileTest, MissingEmptyAndNullNamesLoadNothing) {
+  Write("empty.txt", "");
+  for (const char* name : {"missing.txt", "empty.txt", "", static_cast<const char*>(nullptr)}) {
+    FileData d = FileData::Own({1, 2, 3});
+    EXPECT_EQ(FileLoad(name, d), 0);
+    EXPECT_TRUE(d.empty());
+  }
+}
+
+TEST_F(FileTest, SaveWritesAndReplaces) {
+  EXPECT_EQ(FileSave("s.bin", "hello", 5), 5);
+  EXPECT_EQ(Read("s.bin"), "hello");
+  EXPECT_EQ(FileSave("s.bin", "hi", 2), 2);
+  EXPECT_EQ(Read("s.bin"), "hi");
+  EXPECT_FALSE(Exists("s.bin.tmp~"));
+}
+
+TEST_F(FileTest, FailedSaveLeavesTheOldFileIntact) {
+  for (int stage : {1, 2, 3}) {
+    SCOPED_TRACE(stage);
+    Write("profiles.ini", "[MAIN]\r\nLAST=Mei\r\n");
+    FileSaveFailForTest(stage);
+    EXPECT_EQ(FileSave("profiles.ini", "garbage", 7), 0);
+    EXPECT_EQ(Read("profiles.ini"), "[MAIN]\r\nLAST=Mei\r\n");
+    EXPECT_FALSE(Exists("profiles.ini.tmp~"));
+  }
+  // The hook is one-shot.
+  EXPECT_EQ(FileSave("profiles.ini", "new", 3), 3);
+  EXPECT_EQ(Read("profiles.ini"), "new");
+}
+
+TEST_F(FileTest, SaveIntoAMissingDirectoryFails) {
+  EXPECT_EQ(FileSave("no/such/dir/f.ini", "x", 1), 0);
+  EXPECT_EQ(FileSave("", "x", 1), 0);
+  EXPECT_EQ(FileSave("f.ini", nullptr, 1), 0);
+}
+
+TEST_F(FileTest, SaveOverADirectoryFailsAndKeepsIt) {
+  std::filesystem::create_directories("taken/inside");
+  EXPECT_EQ(FileSave("taken", "x", 1), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("taken/inside"));
+}
+
+TEST_F(FileTest, Streams) {
+  EXPECT_FALSE(FileOpen(nullptr, FILE_READ));
+  EXPECT_FALSE(FileOpen("", FILE_READ));
+  EXPECT_FALSE(FileOpen("missing", FILE_READ));
+  FileHandle none;
+  EXPECT_EQ(FileClose(none), 0);
+  EXPECT_EQ(FileSize(none), 0);
+  EXPECT_EQ(FileWrite(none, "x", 1), 0);
+
+  FileHandle w = FileOpen("s.log", FILE_WRITE);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(FileWrite(w, "line\n", 5), 5);
+  EXPECT_EQ(FileWrite(w, "x", 0), 0);
+  EXPECT_EQ(FileWrite(w, nullptr, 3), 0);
+  EXPECT_EQ(Read("s.log"), "line\n");  // flushed at once
+  EXPECT_EQ(FileClose(w), 1);
+  EXPECT_FALSE(w);
+
+  FileHandle u = FileOpen("s.log", FILE_UPDATE);  // read and update, no truncation
+  ASSERT_TRUE(u);
+  char buf[8] = {};
+  EXPECT_EQ(FileRead(u, buf, 2), 2);
+  EXPECT_EQ(FileSize(u), 5);
+  EXPECT_EQ(FileRead(u, buf + 2, 8 - 2), 3);  // the position survived FileSize
+  EXPECT_STREQ(buf, "line\n");
+  EXPECT_EQ(FileRead(u, buf, 0), 0);
+}
+
+TEST_F(FileTest, DataViewIsNeverWrittenThrough) {
+  const uint8_t image[4] = {1, 2, 3, 4};
+  FileData v = FileData::View(image, 4);
+  EXPECT_TRUE(v.isView());
+  EXPECT_EQ(v.data(), image);
+  v.mutableData()[0] = 9;
+  EXPECT_EQ(image[0], 1);
+  EXPECT_EQ(v.data()[0], 9);
+  EXPECT_FALSE(v.isView());
+
+  FileData moved = std::move(v);
+  EXPECT_TRUE(v.empty());
+  EXPECT_EQ(moved.size(), 4u);
+  std::vector<uint8_t> bytes = FileData::View(image, 4).TakeBytes();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
