@@ -1,0 +1,351 @@
+#include "gfx/draw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/log.h"
+#include "gfx/kernels.h"
+#include "gfx/pixel.h"
+#include "gfx/sprite.h"
+#include "gfx/state.h"
+#include "gfx/surface.h"
+
+namespace {
+
+uint32_t Byte(uint32_t mode, int i) {
+  return (mode >> (8 * i)) & 0xFF;
+}
+
+// The target's clip rectangle, kept inside what its storage holds.
+struct Clip {
+  int left, top, right, bottom;
+};
+Clip TargetClip(const Sprite* t) {
+  Clip c{t->clipLeft, t->clipTop, t->clipRight, t->clipBottom};
+  c.left = std::max(c.left, 0);
+  c.top = std::max(c.top, 0);
+  c.right = std::min(c.right, t->pixelCols);
+  c.bottom = std::min(c.bottom, t->pixelRows);
+  return c;
+}
+
+// One draw after clipping: destination rectangle, source start and steps, direction.
+struct Span {
+  int x, y, w, h;        // clipped destination rectangle
+  int sx, sy;            // source start within the image (pixels)
+  int64_t xstep, ystep;  // 16.16
+  bool mirrorX, mirrorY;
+  int imageTop;        // first row of the selected image in the pixel area
+  int colEnd, rowEnd;  // the region's end before clipping: no read goes past it
+};
+
+bool SourceFits(const Sprite* s, int sx, int sy, int sw, int sh, int imageTop) {
+  return sx >= 0 && sy >= 0 && sw >= 0 && sh >= 0 && int64_t(sx) + sw <= s->pixelCols &&
+         int64_t(imageTop) + sy + sh <= s->pixelRows;
+}
+bool AlphaFits(const Sprite* s, int sx, int sy, int sw, int sh, int imageTop) {
+  return s->alpha && int64_t(sx) + sw <= s->alphaCols &&
+         int64_t(imageTop) + sy + sh <= s->alphaRows;
+}
+
+// Runs a row loop over the span; scaled or mirrored rows are first gathered into a
+// contiguous row so that every mode has one loop for all geometries.
+void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::RowFn fn,
+             const kern::Params& p) {
+  const int spitch = src->pitch / 2, dpitch = target->pitch / 2;
+  const uint16_t* spx = src->pixels + size_t(sp.imageTop) * spitch;
+  const uint8_t* apx =
+      withAlpha ? src->alpha.get() + size_t(sp.imageTop) * src->alphaCols : nullptr;
+  const bool direct = sp.xstep == 65536 && !sp.mirrorX;
+  std::vector<uint16_t> rowPixels;
+  std::vector<uint8_t> rowAlpha;
+  std::vector<int> cols;
+  if (!direct) {
+    rowPixels.resize(size_t(sp.w));
+    if (withAlpha) rowAlpha.resize(size_t(sp.w));
+    cols.resize(size_t(sp.w));
+    for (int j = 0; j < sp.w; ++j) {
+      // A mirrored edge clipped while scaling up can round one column past the region.
+      int c = std::min(int((int64_t(sp.sx) * 65536 + j * sp.xstep) >> 16), sp.colEnd - 1);
+      cols[size_t(sp.mirrorX ? sp.w - 1 - j : j)] = c;
+    }
+  }
+  for (int k = 0; k < sp.h; ++k) {
+    int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), sp.rowEnd - 1);
+    int drow = sp.mirrorY ? sp.y + sp.h - 1 - k : sp.y + k;
+    uint16_t* d = target->pixels + size_t(drow) * dpitch + sp.x;
+    const uint16_t* s = spx + size_t(srow) * spitch;
+    const uint8_t* a = apx ? apx + size_t(srow) * src->alphaCols : nullptr;
+    if (direct) {
+      fn(d, s + sp.sx, a ? a + sp.sx : nullptr, sp.w, p);
+      continue;
+    }
+    for (int j = 0; j < sp.w; ++j) rowPixels[size_t(j)] = s[cols[size_t(j)]];
+    if (a)
+      for (int j = 0; j < sp.w; ++j) rowAlpha[size_t(j)] = a[cols[size_t(j)]];
+    fn(d, rowPixels.data(), a ? rowAlpha.data() : nullptr, sp.w, p);
+  }
+}
+
+// The modes both blitters share, in their order of precedence. Returns null when the
+// mode falls through to the blitter's own remaining rules.
+kern::RowFn SharedMode(uint32_t mode, bool hasAlpha, kern::Params& p, bool& withAlpha,
+                       bool& drawNothing) {
+  withAlpha = false;
+  drawNothing = false;
+  if (mode == DRAW_TINT_ALPHA) {
+    if (hasAlpha) {
+      withAlpha = true;
+      return kern::TintAlpha;
+    }
+    // Without an alpha plane the sprite counts as fully covered: a tinted constant blend.
+    if (p.opacity < 16) drawNothing = true;
+    return kern::TintOpacityKeyed;
+  }
+  if ((Byte(mode, 1) == 0 || Byte(mode, 0) == 2) && hasAlpha) {
+    withAlpha = true;
+    return kern::AlphaBlend;
+  }
+  if (Byte(mode, 3) == 0x1F) return Byte(mode, 1) == 4 ? kern::AddTint : kern::Add;
+  return nullptr;
+}
+
+void DeviceBlit(Sprite* target, Sprite* src, const Span& sp, int srcEndX, int srcEndY) {
+  grUnlock(target);
+  grUnlock(src);
+  SurfaceRect dst{sp.x, sp.y, sp.x + sp.w, sp.y + sp.h};
+  SurfaceRect from{sp.sx, sp.imageTop + sp.sy, srcEndX, sp.imageTop + srcEndY};
+  // The device refuses empty or outside rectangles; a tiny scaled-down remainder can be
+  // empty after clipping.
+  if (from.right <= from.left || from.bottom <= from.top) return;
+  target->surface->Blt(dst, *src->surface, from, src->colorKey());
+}
+
+bool Prepare(Sprite* target, Sprite* src, int frame, int sx, int sy, int sw, int sh, int& imageTop,
+             bool& hasAlpha) {
+  if (!target || !src || !target->hasPixels() || !src->hasPixels()) return false;
+  imageTop = grFrameIndex(src, frame) * src->height;
+  // The size fields may claim more than the storage holds (a failed load, an alpha image
+  // of another size): such a draw reads nothing.
+  if (!SourceFits(src, sx, sy, sw, sh, imageTop)) return false;
+  hasAlpha = AlphaFits(src, sx, sy, sw, sh, imageTop);
+  return true;
+}
+
+}  // namespace
+
+void grBlit(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, int sh, int frame,
+            uint32_t mode, uint32_t color) {
+  if (w == 0 || h == 0) return;
+  Sprite* target = grGetTarget();
+  int imageTop = 0;
+  bool hasAlpha = false;
+  if (!Prepare(target, sprite, frame, sx, sy, sw, sh, imageTop, hasAlpha)) return;
+  const int64_t xstep = (int64_t(sw) * 65536) / w, ystep = (int64_t(sh) * 65536) / h;
+  const int sx0 = sx, sy0 = sy;
+  const Clip clip = TargetClip(target);
+  int srcEndX = sx + sw, srcEndY = sy + sh;
+  // Clipping keeps the right and bottom edges where they were.
+  int64_t right = int64_t(x) + w, bottom = int64_t(y) + h;
+  if (x < clip.left) {
+    sx += int(((int64_t(clip.left) - x) * xstep) >> 16);
+    x = clip.left;
+  }
+  if (y < clip.top) {
+    sy += int(((int64_t(clip.top) - y) * ystep) >> 16);
+    y = clip.top;
+  }
+  if (right > clip.right) {
+    srcEndX += int(((clip.right - right) * xstep) >> 16);
+    right = clip.right;
+  }
+  if (bottom > clip.bottom) {
+    srcEndY += int(((clip.bottom - bottom) * ystep) >> 16);
+    bottom = clip.bottom;
+  }
+  if (right <= x || bottom <= y) return;
+  Span sp{x,     y,     int(right - x), int(bottom - y), sx,       sy,      xstep,
+          ystep, false, false,          imageTop,        sx0 + sw, sy0 + sh};
+
+  kern::Params p;
+  p.opacity = int32_t(color >> 24);
+  p.color = color;
+  bool withAlpha = false, nothing = false;
+  kern::RowFn fn = SharedMode(mode, hasAlpha, p, withAlpha, nothing);
+  if (!fn) {
+    const int A = p.opacity;
+    if (mode == DRAW_OPACITY) {
+      if (A < 16) return;
+      fn = kern::OpacityKeyed;
+    } else if (mode == DRAW_ALPHA_OPACITY) {
+      if (hasAlpha) {
+        fn = kern::AlphaOpacityKeyed;
+        withAlpha = true;
+      } else {
+        // Fully covered without an alpha plane: the constant-opacity blend.
+        if (A < 16) return;
+        fn = kern::OpacityKeyed;
+      }
+    } else if (mode == DRAW_TINT) {
+      fn = kern::Tint;
+    } else if (!target->surface || !sprite->surface) {
+      fn = kern::Copy;  // no device blit between memory pixels: no colour key either
+    } else if (Byte(mode, 1) == 2 && (Byte(mode, 0) == 3 || (Byte(mode, 0) == 4 && !hasAlpha))) {
+      if (A >= 240) {
+        fn = kern::Copy;
+      } else if (A >= 16) {
+        fn = kern::OpacityAll;
+      } else {
+        return;
+      }
+    } else if (Byte(mode, 1) == 2 && Byte(mode, 0) == 4) {
+      fn = kern::AlphaOpacityAll;
+      withAlpha = true;
+    } else {
+      DeviceBlit(target, sprite, sp, srcEndX, srcEndY);
+      return;
+    }
+  }
+  if (nothing) return;
+  grLock(target);
+  grLock(sprite);
+  RunRows(target, sprite, sp, withAlpha, fn, p);
+}
+
+void grBlitMirrored(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, int sh,
+                    int frame, uint32_t mode, uint32_t color) {
+  if (w == 0 || h == 0) return;
+  Sprite* target = grGetTarget();
+  int imageTop = 0;
+  bool hasAlpha = false;
+  if (!Prepare(target, sprite, frame, sx, sy, sw, sh, imageTop, hasAlpha)) return;
+  const int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+  const int64_t xstep = (int64_t(sw) * 65536) / aw, ystep = (int64_t(sh) * 65536) / ah;
+  const int sx0 = sx, sy0 = sy;
+  const Clip clip = TargetClip(target);
+  int64_t right = int64_t(x) + aw, bottom = int64_t(y) + ah;
+  // The source's first columns (rows) belong to the edge the picture starts from: the left
+  // edge normally, the right edge when mirrored.
+  if (x < clip.left) {
+    if (w > 0) sx += int(((int64_t(clip.left) - x) * xstep) >> 16);
+    x = clip.left;
+  }
+  if (y < clip.top) {
+    if (h > 0) sy += int(((int64_t(clip.top) - y) * ystep) >> 16);
+    y = clip.top;
+  }
+  if (right > clip.right) {
+    if (w < 0) sx -= int(((clip.right - right) * xstep) >> 16);
+    right = clip.right;
+  }
+  if (bottom > clip.bottom) {
+    if (h < 0) sy -= int(((clip.bottom - bottom) * ystep) >> 16);
+    bottom = clip.bottom;
+  }
+  if (right <= x || bottom <= y) return;
+  Span sp{x,     y,     int(right - x), int(bottom - y), sx,       sy,      xstep,
+          ystep, w < 0, h < 0,          imageTop,        sx0 + sw, sy0 + sh};
+
+  kern::Params p;
+  p.opacity = int32_t(color >> 24);
+  p.color = color;
+  bool withAlpha = false, nothing = false;
+  kern::RowFn fn = SharedMode(mode, hasAlpha, p, withAlpha, nothing);
+  if (nothing) return;
+  if (!fn) fn = sprite->colorKey() ? kern::KeyedCopy : kern::Copy;
+  grLock(target);
+  grLock(sprite);
+  RunRows(target, sprite, sp, withAlpha, fn, p);
+}
+
+// ---- Entries ------------------------------------------------------------------------------
+
+namespace {
+
+void Dispatch(uint32_t mode, int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw,
+              int sh, uint32_t color, int frame) {
+  if (w < 0 || h < 0) {
+    grBlitMirrored(x, y, w, h, sprite, sx, sy, sw, sh, frame, mode, color);
+  } else {
+    grBlit(x, y, w, h, sprite, sx, sy, sw, sh, frame, mode, color);
+  }
+}
+
+bool RegionOk(Sprite* sprite, int sx, int sy, int sw, int sh) {
+  if (sx >= 0 && sy >= 0 && sw >= 0 && sh >= 0 && int64_t(sx) + sw <= sprite->width &&
+      int64_t(sy) + sh <= sprite->height)
+    return true;
+  LogPrint("WARNING: grDraw() have problem with region (%d,%d,%d,%d) from Sprite(%s, %d, %d).\n",
+           sx, sy, sw, sh, sprite->fileName, sprite->width, sprite->height);
+  return false;
+}
+
+}  // namespace
+
+void grDraw(int x, int y, Sprite* sprite, int frame) {
+  grDraw(DRAW_NORMAL, x, y, sprite, frame);
+}
+
+void grDraw(uint32_t mode, int x, int y, Sprite* sprite, int frame) {
+  if (!sprite) return;
+  grBlit(x, y, sprite->width, sprite->height, sprite, 0, 0, sprite->width, sprite->height, frame,
+         mode, COLOR_NONE);
+}
+
+void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int frame) {
+  if (!sprite) return;
+  if (sx < 0 || sy < 0) {
+    LogPrint("WARNING: grDraw() have problem with region (%d,%d) from Sprite(%s, %d, %d).\n", sx,
+             sy, sprite->fileName, sprite->width, sprite->height);
+    return;
+  }
+  const int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+  Dispatch(DRAW_NORMAL, x, y, w, h, sprite, sx, sy, aw, ah, COLOR_NONE, frame);
+}
+
+void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, int sh, int frame) {
+  grDraw(DRAW_NORMAL, x, y, w, h, sprite, sx, sy, sw, sh, frame);
+}
+
+void grDraw(uint32_t mode, int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw,
+            int sh, int frame) {
+  if (!sprite || w == 0 || h == 0 || sw == 0 || sh == 0) return;
+  if (!RegionOk(sprite, sx, sy, sw, sh)) return;
+  Dispatch(mode, x, y, w, h, sprite, sx, sy, sw, sh, COLOR_NONE, frame);
+}
+
+void grDraw(uint32_t mode, int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw,
+            int sh, uint32_t color, int frame) {
+  if (!sprite || w == 0 || h == 0 || sw == 0 || sh == 0) return;
+  if (color < 0x0F000000u) return;
+  if (!RegionOk(sprite, sx, sy, sw, sh)) return;
+  Dispatch(mode, x, y, w, h, sprite, sx, sy, sw, sh, color, frame);
+}
+
+void grFillRect(int x0, int y0, int x1, int y1, uint32_t color) {
+  Sprite* target = grGetTarget();
+  if (!target) return;
+  const Clip clip = TargetClip(target);
+  x0 = std::max(x0, clip.left);
+  y0 = std::max(y0, clip.top);
+  x1 = std::min(x1, clip.right);
+  y1 = std::min(y1, clip.bottom);
+  const int a = int(color >> 24);
+  const uint16_t c = px::FromColor(color);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (a >= 240 || a == 0) {
+    if (target->surface) {
+      grUnlock(target);
+      target->surface->Fill(SurfaceRect{x0, y0, x1, y1}, c);
+      return;
+    }
+    // A target in memory has no device to fill it: the same fill in software.
+    for (int y = y0; y < y1; ++y)
+      kern::Fill(target->pixels + size_t(y) * (target->pitch / 2) + x0, c, x1 - x0);
+    return;
+  }
+  grLock(target);
+  for (int y = y0; y < y1; ++y)
+    kern::FillBlend(target->pixels + size_t(y) * (target->pitch / 2) + x0, c, a, x1 - x0);
+}

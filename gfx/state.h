@@ -1,0 +1,33 @@
+// All process-wide state of the graphics layer, in one place, with a reset for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct Sprite;
+
+struct GfxState {
+  // Registry: slot 0 is the screen sprite once grInit ran. Empty slots are null.
+  std::vector<Sprite*> registry;  // the sprites own themselves through their references
+  size_t capacity = 0;            // 500 at the first registration, grown by half
+  Sprite* target = nullptr;       // render target
+  Sprite* screen = nullptr;       // the screen sprite
+  int fullScreenFlag = 0;         // the requested mode
+  bool deviceCreated = false;
+  bool deviceFullScreen = false;  // the mode the device was last switched to
+  bool targetIsMainWindow = true;
+  bool debug = false;
+  bool refuseSurfaces = false;  // tests: the device creates no surfaces
+  // Message boxes; by default the platform's (logged in headless runs).
+  void (*messageBox)(const char* text, const char* caption) = nullptr;
+  // Presentation buffer for a target whose clip rectangle does not cover all of it.
+  std::vector<uint16_t> windowPicture;
+  int windowPictureW = 0, windowPictureH = 0;
+};
+
+GfxState& grState();
+// Deletes every sprite whatever its references, forgets the target and the device state.
+void grReset();
+// Shows a message box through the hook (or the platform).
+void grMessageBox(const char* text, const char* caption);
