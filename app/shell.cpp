@@ -1,0 +1,394 @@
+#include "app/shell.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/cursor.h"
+#include "app/input.h"
+#include "app/log.h"
+#include "app/placeholder.h"
+#include "app/shell_hooks.h"
+#include "app/timer.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/sprite.h"
+#include "res/ini.h"
+#include "res/pack.h"
+#include "ui/wnd.h"
+
+namespace {
+
+constexpr const char* kGameIni = "game.ini";
+constexpr size_t kNameMax = 255;
+
+ShellState g_shell;
+ShellHooks g_hooks;
+
+void LogSink(const char* text) {
+  LogPrint("%s", text);
+}
+
+void Activate() {
+  g_shell.active = 1;
+  if (g_shell.minimize < 0) g_shell.minimize = 1;
+}
+
+void Deactivate() {
+  g_shell.active = 0;
+  if (g_shell.minimize > 0) {
+    // Marked first: minimising sends a size message of its own, which must not minimise
+    // again.
+    g_shell.minimize = -1;
+    plat::MinimizeWindow();
+  }
+}
+
+void TellSound() {
+  if (g_hooks.soundActivity) g_hooks.soundActivity(g_shell.active != 0);
+}
+
+void ReleaseFont(Font*& font) {
+  if (font) grRelease(font);
+  font = nullptr;
+}
+
+void DrawFpsOverlay() {
+  if (!g_shell.fpsOverlay) return;
+  if (g_shell.fpsCounter > 25) {
+    const int now = static_cast<int>(TimerTotalMs());
+    const int span = now - g_shell.fpsLastMs;
+    if (span > 0) g_shell.fpsRate = g_shell.fpsCounter * 1000 / span;
+    g_shell.fpsLastMs = now;
+    g_shell.fpsCounter = 0;
+  } else {
+    ++g_shell.fpsCounter;
+  }
+  grFillRect(50, 40, 120, 60, 0x00FFFFFF);
+  char text[32];
+  std::snprintf(text, sizeof text, "fps=%d", g_shell.fpsRate);
+  grText(g_shell.gameFont, 80, 50, text, -1, 0, 0);
+}
+
+}  // namespace
+
+ShellState& Shell() {
+  return g_shell;
+}
+void ShellReset() {
+  g_shell.root.reset();
+  g_shell = ShellState{};
+}
+
+ShellHooks& GetShellHooks() {
+  return g_hooks;
+}
+void ResetShellHooks() {
+  g_hooks = ShellHooks{};
+}
+
+// ---- Start-up -------------------------------------------------------------------------
+
+void ShellLoadingProgress(float fraction) {
+  if (g_hooks.setLoadingProgress) {
+    g_hooks.setLoadingProgress(fraction);
+    return;
+  }
+  g_shell.loadingProgress = fraction > 1.0f ? 1.0f : fraction;
+  if (!g_shell.root) return;
+  g_shell.root->Update(static_cast<int>(std::lround(TimerElapsedMs())));
+  g_shell.root->Draw();
+  grPresent();
+}
+
+void StartUp() {
+  ShellLoadingProgress(0.0f);
+  // The window icon comes with the content's pictures; the window system's default stays.
+  if (g_hooks.loadUserInfo) g_hooks.loadUserInfo();
+  if (g_hooks.readGameConfig) g_hooks.readGameConfig();
+  if (g_hooks.applyUserInfo) {
+    g_hooks.applyUserInfo();
+  } else {
+    grInit(640, 480, 16, g_shell.fullScreen, nullptr);
+  }
+  if (g_hooks.soundInit) g_hooks.soundInit();
+  g_shell.root = std::make_unique<UIWnd>();
+  g_shell.root->AddChild(g_hooks.createFirstScreen ? g_hooks.createFirstScreen()
+                                                   : MakePlaceholderScreen());
+  ShellLoadingProgress(0.3f);
+  if (g_hooks.initGameData) g_hooks.initGameData();
+  ShellLoadingProgress(0.5f);
+  g_shell.gameFont = grLoadFont("data/game_font_n.tga");
+  g_shell.menuFont = grLoadFont("data/menu_font_n.tga");
+  g_shell.digitsFont = grLoadFont("data/font_digits.tga", "data/_font_digits.tga");
+  g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
+  g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
+  UISetMenuFont(g_shell.menuFont);
+  // The placeholder screen was made before the fonts; give it the menu font.
+  if (!g_hooks.createFirstScreen && g_shell.root->ChildCount() > 0) {
+    g_shell.root->Child(0)->SetFont(g_shell.menuFont);
+  }
+  ShellLoadingProgress(0.9f);
+  Sprite* cursor = g_hooks.cursorSprite ? g_hooks.cursorSprite() : nullptr;
+  if (cursor) {
+    CursorCreate(cursor);
+    CursorSet(cursor, 0, 0);
+  }
+  ShellLoadingProgress(1.0f);
+}
+
+// ---- Frame and loop ---------------------------------------------------------------------
+
+int FrameTick() {
+  float dt = TimerElapsedMs();
+  if (dt > FrameAccumulator::kMaxFrameMs) dt = FrameAccumulator::kMaxFrameMs;
+  const int steps = g_shell.frame.Advance(dt);
+  for (int i = 0; i < steps; ++i) {
+    if (g_shell.root) g_shell.root->Update(25);
+  }
+  if (!g_shell.root || g_shell.root->ChildCount() == 0 || !g_shell.root->Child(0)) return 1;
+  g_shell.root->Draw();
+  CursorDraw(static_cast<int>(dt));
+  DrawFpsOverlay();
+  grPresent();
+  return 0;
+}
+
+void MessageLoop() {
+  for (;;) {
+    plat::Message m;
+    if (plat::PeekMessage(m)) {
+      if (m.msg == plat::MSG_QUIT) break;
+      plat::DispatchMessage(m);
+      continue;
+    }
+    if (!g_shell.active && !g_shell.alwaysActive) {
+      // Frames resume only once the game is active again; the message that woke us is
+      // taken on the next turn.
+      plat::WaitMessage();
+      continue;
+    }
+    if (!g_shell.active) plat::SleepMs(100);
+    JoystickPoll();
+    if (FrameTick()) plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+  }
+}
+
+// ---- Shutdown ---------------------------------------------------------------------------
+
+void ShutDown() {
+  if (!g_shell.root) return;
+  // The window is usually gone by now; the notice is drawn all the same.
+  grFillRect(0, 0, 640, 480, 0xFFFFFFFF);
+  grText(g_shell.menuFont, 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
+  grPresent();
+  if (g_hooks.removeAllScreens) {
+    g_hooks.removeAllScreens();
+  } else {
+    while (g_shell.root->ChildCount() > 0) g_shell.root->RemoveChild(g_shell.root->Child(0));
+  }
+  g_shell.root.reset();
+  if (g_hooks.releaseGameData) g_hooks.releaseGameData();
+  CursorDestroy();
+  UISetMenuFont(nullptr);
+  ReleaseFont(g_shell.menuFont);
+  ReleaseFont(g_shell.gameFont);
+  ReleaseFont(g_shell.digitsFont);
+  ReleaseFont(g_shell.welcomeFont);
+  ReleaseFont(g_shell.comboFont);
+  IniFlushCache();
+  if (g_hooks.soundShutdown) g_hooks.soundShutdown();
+  grDone();
+  PackClose("data/base.pk");
+}
+
+// ---- Window procedure -----------------------------------------------------------------
+
+void DispatchEvent(int code, int key, int32_t param) {
+  UIWnd* root = g_shell.root.get();
+  if (!root) return;
+  switch (code) {
+    case 0x100:
+      root->OnKeyDown(key, param);
+      break;
+    case 0x101:
+      root->OnKeyUp(key, param);
+      break;
+    case 0x102: {
+      root->OnChar(key, param);
+      static constexpr struct {
+        const char* word;
+        int command;
+      } kCommands[] = {
+          {"qzskip", 0}, {"qzclear", 1}, {"qzgem", 3}, {"qzlosing", 2}, {"qzsweep", 4}};
+      for (const auto& c : kCommands) {
+        if (TypedWordMatches(c.word)) {
+          if (g_hooks.levelCommand) g_hooks.levelCommand(c.command);
+          break;
+        }
+      }
+      break;
+    }
+    case 0x200:
+      root->OnMouseMove(key, param);
+      CursorMove(param);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
+  const int key = static_cast<int>(wparam);
+  const int32_t param = static_cast<int32_t>(lparam);
+  switch (msg) {
+    case plat::MSG_DESTROY:
+      if (!plat::IsFullScreen()) plat::GetWindowPos(g_shell.x, g_shell.y);
+      plat::PostQuitMessage();
+      return 0;
+    case plat::MSG_SIZE:
+      if (wparam == plat::SIZE_MINIMIZED || wparam == plat::SIZE_MAXHIDE) {
+        Deactivate();
+      } else {
+        Activate();
+      }
+      TellSound();
+      break;
+    case plat::MSG_ACTIVATEAPP:
+      if (wparam) {
+        Activate();
+      } else {
+        Deactivate();
+      }
+      TellSound();
+      return 0;
+    case plat::MSG_ERASEBKGND:
+      return 0;
+    case plat::MSG_NCHITTEST:
+      ShowSystemCursor(0);
+      break;
+    case plat::MSG_NCMOUSEMOVE:
+      if (!SystemCursorShown()) ShowSystemCursor(1);
+      break;
+    case plat::MSG_KEYDOWN:
+    case plat::MSG_SYSKEYDOWN:
+      DispatchEvent(0x100, key, param);
+      // Alt alone does not open the system menu; Alt+F4 still reaches the default.
+      if (msg == plat::MSG_SYSKEYDOWN && key == 18) return 0;
+      break;
+    case plat::MSG_KEYUP:
+    case plat::MSG_SYSKEYUP:
+      DispatchEvent(0x101, key, param);
+      break;
+    case plat::MSG_CHAR:
+      TypedCharPush(key);
+      // A debug word is recognised at its last character; only that one is withheld.
+      if (TypedWordMatches("gfxtrace")) {
+        grDBGOut();
+      } else if (TypedWordMatches("wavtracer")) {
+        if (g_hooks.soundDebugDump) g_hooks.soundDebugDump();
+      } else {
+        DispatchEvent(0x102, key, param);
+      }
+      break;
+    case plat::MSG_MOUSEMOVE:
+      DispatchEvent(0x200, key, param);
+      break;
+    case plat::MSG_LBUTTONDOWN:
+    case plat::MSG_LBUTTONDBLCLK:
+      DispatchEvent(0x100, 1, param);
+      break;
+    case plat::MSG_LBUTTONUP:
+      DispatchEvent(0x101, 1, param);
+      break;
+    case plat::MSG_RBUTTONDOWN:
+    case plat::MSG_RBUTTONDBLCLK:
+      DispatchEvent(0x100, 2, param);
+      break;
+    case plat::MSG_RBUTTONUP:
+      DispatchEvent(0x101, 2, param);
+      break;
+    case plat::MSG_MBUTTONDOWN:
+    case plat::MSG_MBUTTONDBLCLK:
+      DispatchEvent(0x100, 4, param);
+      break;
+    case plat::MSG_MBUTTONUP:
+      DispatchEvent(0x101, 4, param);
+      break;
+    default:
+      break;
+  }
+  return plat::DefWindowProc(msg, wparam, lparam);
+}
+
+// ---- Entry ------------------------------------------------------------------------------
+
+int RunGame(const ShellOptions& options) {
+  if (!plat::Init(options.platform)) {
+    std::fputs(plat::InitError().c_str(), stderr);
+    plat::Shutdown();
+    return 2;
+  }
+  plat::SetLogSink(&LogSink);
+  plat::SetWndProc(&WndProc);
+  g_shell.fpsOverlay = options.fps;
+  TimerInit();
+
+  std::string name = IniGetStdString(kGameIni, "main", "name");
+  if (name.size() > kNameMax) name.resize(kNameMax);
+  g_shell.name = name;
+  int fullScreenRead = 0;
+  if (!name.empty()) {
+    g_shell.x = IniGetInt(kGameIni, "main", "x");
+    g_shell.y = IniGetInt(kGameIni, "main", "y");
+    g_shell.xs = IniGetInt(kGameIni, "main", "xs");
+    g_shell.ys = IniGetInt(kGameIni, "main", "ys");
+    g_shell.alwaysActive = IniGetInt(kGameIni, "main", "AlwaysActive");
+    g_shell.minimize = IniGetInt(kGameIni, "main", "Minimize");
+    int screenW = 0, screenH = 0;
+    plat::ScreenSize(screenW, screenH);
+    g_shell.x = CentreCoordinate(g_shell.x, screenW, g_shell.xs);
+    g_shell.y = CentreCoordinate(g_shell.y, screenH, g_shell.ys);
+    if (plat::RaiseExistingInstance(name)) {
+      // The running game comes forward; this one starts nothing and writes nothing.
+      plat::Shutdown();
+      return 0;
+    }
+    if (!plat::CreateMainWindow(name, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
+      LogPrint("the window could not be created\n");
+    }
+    ShowSystemCursor(1);
+    JoystickInit();
+    fullScreenRead = IniGetInt(kGameIni, "main", "FullScreen");
+    g_shell.fullScreen = fullScreenRead;
+    // The command line overrides game.ini for this run only.
+    if (options.fullScreen >= 0) {
+      g_shell.fullScreen = (fullScreenRead & ~1) | options.fullScreen;
+    }
+  }
+
+  StartUp();
+  if (!name.empty()) MessageLoop();
+  ShutDown();
+
+  if (!name.empty()) {
+    JoystickStop();
+    int flag = grGetFullScreen();
+    // An override on the command line is not remembered, unless the player changed the
+    // mode during the run.
+    if (options.fullScreen >= 0 && flag == g_shell.fullScreen) flag = fullScreenRead;
+    IniSetInt(kGameIni, "main", "FullScreen", flag);
+    IniSetInt(kGameIni, "main", "x", g_shell.x);
+    IniSetInt(kGameIni, "main", "y", g_shell.y);
+    IniSetInt(kGameIni, "main", "xs", g_shell.xs);
+    IniSetInt(kGameIni, "main", "ys", g_shell.ys);
+    plat::DestroyMainWindow();  // usually gone already; nothing happens then
+  }
+  IniFlushCache();
+  plat::SetWndProc(nullptr);
+  plat::SetLogSink(nullptr);
+  plat::Shutdown();
+  return 0;
+}

@@ -1,0 +1,62 @@
+// The program's outermost control: the entry steps, start-up, the fixed-step main loop,
+// the window procedure and shutdown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/frame_step.h"
+#include "platform/platform.h"
+
+class UIWnd;
+struct Font;
+
+struct ShellState {
+  // Section "main" of game.ini.
+  std::string name;  // window title and single-instance key; empty: no window
+  int x = 0, y = 0, xs = 0, ys = 0;
+  int alwaysActive = 0;
+  int minimize = 0;    // > 0: minimise on deactivation; -1 while minimised by the game
+  int fullScreen = 0;  // game.ini's FullScreen (the display starts with it)
+  int active = 1;
+  FrameAccumulator frame;
+  std::unique_ptr<UIWnd> root;
+  Font* gameFont = nullptr;
+  Font* menuFont = nullptr;
+  Font* digitsFont = nullptr;
+  Font* welcomeFont = nullptr;
+  Font* comboFont = nullptr;
+  float loadingProgress = 0.0f;
+  // The frame-rate overlay (a debug aid, off unless --fps is given).
+  bool fpsOverlay = false;
+  int fpsCounter = 0;
+  int fpsRate = 0;
+  int fpsLastMs = 0;
+};
+
+ShellState& Shell();
+// Drops the root and every other shell state (tests).
+void ShellReset();
+
+struct ShellOptions {
+  plat::Options platform;
+  int fullScreen = -1;  // -1 as game.ini says, 0 windowed, 1 full screen
+  bool fps = false;
+  bool help = false;
+};
+// Reads the command line. False with `error` set for an unknown or malformed option.
+bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std::string& error);
+const char* UsageText();
+
+// The whole run; returns the process's exit status.
+int RunGame(const ShellOptions& options);
+
+void StartUp();
+int FrameTick();
+void ShutDown();
+void MessageLoop();
+int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam);
+void DispatchEvent(int code, int key, int32_t param);
+// The loading-progress step between start-up steps (the hook, or the plain step).
+void ShellLoadingProgress(float fraction);

@@ -1,0 +1,37 @@
+// The start-up and shutdown steps that belong to the layers above the shell. Each layer
+// fills its entries (from RegisterLayerHooks in app/main.cpp); an empty entry does nothing,
+// except where a comment gives the plain behaviour the shell falls back on.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class UIWnd;
+struct Sprite;
+
+struct ShellHooks {
+  // The loading picture between start-up steps. Empty: the shell's plain step (update the
+  // root with the elapsed milliseconds, draw it, present).
+  std::function<void(float fraction)> setLoadingProgress;
+  std::function<void()> loadUserInfo;    // player profiles
+  std::function<void()> readGameConfig;  // game tuning
+  // The current player's settings. Empty: the display starts with game.ini's FullScreen.
+  std::function<void()> applyUserInfo;
+  std::function<void()> soundInit;  // the sound device
+  // The first screen. Empty: a plain placeholder screen that leaves on Escape.
+  std::function<std::unique_ptr<UIWnd>()> createFirstScreen;
+  std::function<void()> initGameData;  // the game's resource set
+  // The cursor picture for the current player. Empty or null: no game cursor.
+  std::function<Sprite*()> cursorSprite;
+  // Removes every screen from the root. Empty: the shell removes the root's children.
+  std::function<void()> removeAllScreens;
+  std::function<void()> releaseGameData;  // the resource set; saves the current profile
+  std::function<void()> soundShutdown;
+  std::function<void(bool active)> soundActivity;  // pause (false) or resume (true)
+  std::function<void()> soundDebugDump;            // the typed word "wavtracer"
+  // The typed level commands: 0 next level, 1 restart, 2 lose, 3 win, 4 add a broom.
+  std::function<void(int command)> levelCommand;
+};
+
+ShellHooks& GetShellHooks();
+void ResetShellHooks();
