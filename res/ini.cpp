@@ -161,7 +161,7 @@ bool HasLineBreak(const char* s) {
 const char* IniGetString(const char* file, const char* section, const char* key) {
   const std::string_view v = Bounded(Lookup(file, section, key));
   char* out = State().iniString;
-  std::memcpy(out, v.data(), v.size());
+  if (!v.empty()) std::memcpy(out, v.data(), v.size());
   out[v.size()] = '\0';
   return out;
 }

@@ -28,7 +28,8 @@ std::string Blob(const std::string& plain, const char* sizeField = nullptr) {
   z.resize(n);
   char field[9] = {};
   std::snprintf(field, sizeof field, "%zu", plain.size());
-  std::string head = "TEAHOUSE" + std::string(sizeField ? sizeField : field, 8);
+  const char* f = sizeField ? sizeField : field;
+  std::string head = "TEAHOUSE" + std::string(f, strnlen(f, 8));
   head.resize(16, '\0');
   return head + z;
 }
