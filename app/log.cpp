@@ -26,15 +26,23 @@ void LogOpen() {
   const plat::LocalTime now = plat::GetLocalTime();
   g_log.file = std::fopen("gerr.log", "wb");
   if (!g_log.file) return;
-  char line[256];
-  int n = std::snprintf(line, sizeof line,
-                        "------------------- Compilation data: %s time: %s -------------------\n",
-                        __DATE__, __TIME__);
-  WriteRaw(line, static_cast<size_t>(n));
-  n = std::snprintf(line, sizeof line,
-                    "------------------- Run data: %d:%d:%d time: %d:%d:%d -------------------\n",
-                    now.day, now.month, now.year, now.hour, now.minute, now.second);
-  WriteRaw(line, static_cast<size_t>(n));
+  const std::string build = LogBuildLine(__DATE__, __TIME__);
+  const std::string run = LogRunLine(now);
+  WriteRaw(build.data(), build.size());
+  WriteRaw(run.data(), run.size());
+}
+
+std::string LogBuildLine(const char* buildDate, const char* buildTime) {
+  return std::string("------------------- Compilation data: ") + buildDate + " time: " + buildTime +
+         " -------------------\n";
+}
+
+std::string LogRunLine(const plat::LocalTime& now) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "------------------- Run data: %d:%d:%d time: %d:%d:%d -------------------\n",
+                now.day, now.month, now.year, now.hour, now.minute, now.second);
+  return line;
 }
 
 void LogPrintV(const char* format, va_list args) {

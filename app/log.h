@@ -3,11 +3,18 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
+
+#include "platform/platform.h"
 
 // Opens the log once per run (truncating it and writing the two header lines).
 void LogOpen();
 // printf-style; callers include their own line breaks. Output is bounded (1024 characters).
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogPrintV(const char* format, va_list args);
+// The two header lines, each with its line break: the build's date and time, and the run's
+// local date and time (day first, no leading zeros).
+std::string LogBuildLine(const char* buildDate, const char* buildTime);
+std::string LogRunLine(const plat::LocalTime& now);
 // Closes the log so that the next line starts a new one. For tests and for the end of a run.
 void LogReset();

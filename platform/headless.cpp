@@ -3,6 +3,7 @@
 // mixer makes at the rate the virtual clock sets.
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,9 @@ class Headless final : public Services {
         case ScriptPlayer::Step::Screenshot:
           SaveScreenshot(player_.shotPath());
           continue;
+        case ScriptPlayer::Step::Sleep:
+          if (RealSleep(player_.sleepMs()) && PopQueued(out)) return true;
+          continue;
         case ScriptPlayer::Step::RunFrame:
           Advance(static_cast<uint32_t>(player_.frameMs()));
           return false;
@@ -113,6 +117,8 @@ class Headless final : public Services {
       }
       if (step == ScriptPlayer::Step::Screenshot) {
         SaveScreenshot(player_.shotPath());
+      } else if (step == ScriptPlayer::Step::Sleep) {
+        RealSleep(player_.sleepMs());
       } else if (step == ScriptPlayer::Step::RunFrame) {
         Advance(static_cast<uint32_t>(player_.frameMs()));
       } else {
@@ -150,6 +156,36 @@ class Headless final : public Services {
     pulled_ += frames;
   }
   uint64_t VirtualMs() const { return ticks_.load() / kTicksPerMs; }
+
+  // Wall-clock pause of a script, cut short when a second start asks this one to come
+  // forward (which is what tests of the single-instance rule wait for). True when cut.
+  bool RealSleep(int ms) {
+    for (int slept = 0; slept < ms; slept += 20) {
+      if (window_ && instance_.PollRaiseRequest()) {
+        MinimizeWindow();
+        RestoreWindow();
+        return true;
+      }
+      Services::SleepMs(static_cast<uint32_t>(std::min(20, ms - slept)));
+    }
+    return false;
+  }
+
+  int JoystickCount() override { return joyCount_; }
+  bool JoystickRead(int id, JoyState& state) override {
+    if (id < 0 || id >= joyCount_ || !joyReadable_) return false;
+    state = joyState_;
+    return true;
+  }
+  bool JoystickCaps(int id, JoyCaps& caps) override {
+    if (id < 0 || id >= joyCount_) return false;
+    caps = joyCaps_;
+    return true;
+  }
+  int joyCount_ = 0;
+  bool joyReadable_ = false;
+  JoyState joyState_;
+  JoyCaps joyCaps_;
 
   uint64_t pulled_ = 0;
   std::vector<int16_t> lastAudio_;
@@ -224,6 +260,14 @@ bool HeadlessLastFrame(std::vector<uint16_t>& pixels, int& width, int& height) {
   width = g_headless->lastFrame.width;
   height = g_headless->lastFrame.height;
   return true;
+}
+
+void HeadlessSetJoystick(int count, const JoyState* state, const JoyCaps& caps) {
+  if (!g_headless) return;
+  g_headless->joyCount_ = count;
+  g_headless->joyReadable_ = state != nullptr;
+  if (state) g_headless->joyState_ = *state;
+  g_headless->joyCaps_ = caps;
 }
 
 }  // namespace plat

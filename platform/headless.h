@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace plat {
 
 // Milliseconds the virtual clock has advanced since the headless backend started.
@@ -16,5 +18,8 @@ uint64_t HeadlessAudioFramesPulled();
 std::vector<int16_t> HeadlessLastAudio();
 // The last presented frame (empty when none), tightly packed RGB565.
 bool HeadlessLastFrame(std::vector<uint16_t>& pixels, int& width, int& height);
+
+// A pretend joystick for tests: `count` devices, all reading `state` (null: none readable).
+void HeadlessSetJoystick(int count, const JoyState* state, const JoyCaps& caps);
 
 }  // namespace plat

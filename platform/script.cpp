@@ -103,6 +103,10 @@ std::string ParseLine(const std::string& line, const std::string& raw, ScriptCom
       err = "missing file name";
     else
       c.text = Trim(line.substr(line.find("shot") + 4));
+  } else if (cmd == "sleep") {
+    c.kind = ScriptCommand::Sleep;
+    err = number(1, 0, 600000, c.a, "milliseconds");
+    if (err.empty()) err = noMore(2);
   } else if (cmd == "quit") {
     c.kind = ScriptCommand::Quit;
     err = noMore(1);
@@ -173,6 +177,9 @@ ScriptPlayer::Step ScriptPlayer::Next(uint64_t nowMs, Message& out) {
       case ScriptCommand::Shot:
         shotPath_ = c.text;
         return Step::Screenshot;
+      case ScriptCommand::Sleep:
+        sleepMs_ = c.a;
+        return Step::Sleep;
       case ScriptCommand::Quit:
         quit_ = true;
         return Step::Finished;

@@ -11,9 +11,9 @@
 namespace plat {
 
 struct ScriptCommand {
-  enum Kind { Frame, Wait, KeyDown, KeyUp, KeyTap, Type, Move, Down, Up, Click, Shot, Quit };
+  enum Kind { Frame, Wait, KeyDown, KeyUp, KeyTap, Type, Move, Down, Up, Click, Shot, Quit, Sleep };
   Kind kind = Quit;
-  int a = 0, b = 0;  // Frame/Wait: milliseconds in a; keys: VK in a; mouse: x, y
+  int a = 0, b = 0;  // Frame/Wait/Sleep: milliseconds in a; keys: VK in a; mouse: x, y
   int button = 0;    // mouse: 0 left, 1 right, 2 middle
   std::string text;  // Type: the bytes to type; Shot: the file name
   int line = 0;
@@ -36,6 +36,7 @@ class ScriptPlayer {
     Message,     // `out` holds a message to deliver
     RunFrame,    // nothing is due yet: run one frame
     Screenshot,  // `shotPath` should be written now
+    Sleep,       // pause for `sleepMs` of real time (no frames, no clock)
     Finished,    // the script has run out (or quit); the program should close
   };
   // nowMs: the clock's milliseconds since the script started.
@@ -43,6 +44,7 @@ class ScriptPlayer {
 
   int frameMs() const { return frameMs_; }
   const std::string& shotPath() const { return shotPath_; }
+  int sleepMs() const { return sleepMs_; }
   // Where the script wants the clock to be before going on.
   uint64_t targetMs() const { return targetMs_; }
 
@@ -63,7 +65,7 @@ class ScriptPlayer {
   std::vector<Message> pending_;
   size_t pendingAt_ = 0;
   std::string shotPath_;
-  bool shotPending_ = false;
+  int sleepMs_ = 0;
   bool quit_ = false;
   // Pointer and held buttons/keys, as the messages report them.
   int mouseX_ = 0, mouseY_ = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "platform/backends.h"
+#include "platform/held_input.h"
 #include "platform/instance.h"
 #include "platform/keymap.h"
 #include "platform/script.h"
@@ -373,6 +374,9 @@ class Sdl final : public Services {
         case ScriptPlayer::Step::Screenshot:
           SaveScreenshot(player_.shotPath());
           continue;
+        case ScriptPlayer::Step::Sleep:
+          Services::SleepMs(static_cast<uint32_t>(player_.sleepMs()));
+          continue;
         case ScriptPlayer::Step::RunFrame:
           return false;
         case ScriptPlayer::Step::Finished:
@@ -399,33 +403,22 @@ class Sdl final : public Services {
     const bool alt = AltDown() || vk == 18;
     if (down) {
       // Held keys are not repeated as key downs; the game repeats them itself.
-      if (!repeat && !held_[vk]) {
-        held_[vk] = true;
+      if (!repeat && held_.KeyDown(vk)) {
         Post(KeyMessageFor(vk, true, alt), static_cast<uint32_t>(vk), KeyLParam(true));
       }
       // These keys type characters of their own, and typed characters do repeat.
       if (!alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
         Post(MSG_CHAR, static_cast<uint32_t>(vk), 1);
       }
-    } else if (held_[vk]) {
-      held_[vk] = false;
+    } else if (held_.KeyUp(vk)) {
       Post(KeyMessageFor(vk, false, alt), static_cast<uint32_t>(vk), KeyLParam(false));
     }
   }
 
   // Focus lost: everything still held goes up, so nothing stays stuck.
   void ReleaseHeld() {
-    for (int vk = 0; vk < 256; ++vk) {
-      if (!held_[vk]) continue;
-      held_[vk] = false;
-      Post(vk == 18 ? MSG_SYSKEYUP : MSG_KEYUP, static_cast<uint32_t>(vk), KeyLParam(false));
-    }
-    static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
-    for (int i = 0; i < 3; ++i) {
-      if (!(buttons_ & kFlag[i])) continue;
-      buttons_ &= ~kFlag[i];
-      Post(kUp[i], buttons_, ScriptPlayer::PackPos(mouseX_, mouseY_));
+    for (const Message& m : held_.ReleaseAll(ScriptPlayer::PackPos(mouseX_, mouseY_))) {
+      Post(m.msg, m.wparam, m.lparam);
     }
   }
 
@@ -475,18 +468,16 @@ class Sdl final : public Services {
       default:
         return;
     }
-    static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
     static constexpr uint32_t kDown[3] = {MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_MBUTTONDOWN};
     static constexpr uint32_t kDbl[3] = {MSG_LBUTTONDBLCLK, MSG_RBUTTONDBLCLK, MSG_MBUTTONDBLCLK};
     static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
     const uint32_t pos = PicturePos(wx, wy);
     Post(MSG_NCHITTEST, 0, pos);
     if (down) {
-      buttons_ |= kFlag[i];
-      Post(clicks >= 2 && clicks % 2 == 0 ? kDbl[i] : kDown[i], buttons_, pos);
-    } else if (buttons_ & kFlag[i]) {
-      buttons_ &= ~kFlag[i];
-      Post(kUp[i], buttons_, pos);
+      held_.ButtonDown(i);
+      Post(clicks >= 2 && clicks % 2 == 0 ? kDbl[i] : kDown[i], held_.ButtonFlags(), pos);
+    } else if (held_.ButtonUp(i)) {
+      Post(kUp[i], held_.ButtonFlags(), pos);
     }
   }
 
@@ -535,7 +526,7 @@ class Sdl final : public Services {
       case SDL_MOUSEMOTION: {
         const uint32_t pos = PicturePos(e.motion.x, e.motion.y);
         Post(MSG_NCHITTEST, 0, pos);
-        Post(MSG_MOUSEMOVE, buttons_, pos);
+        Post(MSG_MOUSEMOVE, held_.ButtonFlags(), pos);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -562,8 +553,7 @@ class Sdl final : public Services {
   bool vsync_ = true;
   InstanceLock instance_;
 
-  std::array<bool, 256> held_{};
-  uint32_t buttons_ = 0;
+  HeldInput held_;
   int mouseX_ = 0, mouseY_ = 0;
 
   std::array<SdlPad, 2> pads_{};

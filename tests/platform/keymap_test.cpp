@@ -1,0 +1,38 @@
+#include "platform/keymap.h"
+
+#include <gtest/gtest.h>
+
+namespace plat {
+namespace {
+
+// SDL key codes: printable keys are their character, the others their scan code | 1 << 30.
+constexpr int32_t Scan(int code) {
+  return code | (1 << 30);
+}
+
+TEST(Keymap, GivesVirtualKeyCodes) {
+  struct Case {
+    int32_t sdl;
+    int vk;
+  } cases[] = {
+      {'a', 'A'},       {'z', 'Z'},       {'0', '0'},       {'9', '9'},
+      {Scan(58), 0x70},  // F1
+      {Scan(69), 0x7B},  // F12
+      {Scan(80), 37},   {Scan(82), 38},   {Scan(79), 39},   {Scan(81), 40},
+      {Scan(74), 36},   {Scan(77), 35},   {Scan(75), 33},   {Scan(78), 34},
+      {Scan(73), 45},   {127, 46},        {13, 13},         {27, 27},
+      {9, 9},           {8, 8},           {' ', 32},        {Scan(88), 13},  // keypad Enter
+      {Scan(225), 16},  {Scan(229), 16},  {Scan(224), 17},  {Scan(228), 17},
+      {Scan(226), 18},  {Scan(230), 18},  {Scan(98), 0x60}, {Scan(89), 0x61},
+      {Scan(97), 0x69}, {Scan(85), 0x6A}, {Scan(87), 0x6B}, {Scan(86), 0x6D},
+      {Scan(99), 0x6E}, {Scan(84), 0x6F}, {Scan(83), 0x90}, {';', 0xBA},
+      {Scan(300), 0},  // no such key
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sdl);
+    EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk);
+  }
+}
+
+}  // namespace
+}  // namespace plat
