@@ -1,0 +1,350 @@
+#include "game/effects.h"
+
+int SeasonEffect::ParticlesFor(uint8_t m) {
+  switch (m) {
+    case SEASON_SPRING:
+      return 50;
+    case SEASON_SUMMER:
+      return 5;
+    case SEASON_AUTUMN:
+      return 32;
+    case SEASON_WINTER:
+      return 256;
+    case SEASON_EVENING:
+      return 25;
+    default:
+      return 0;
+  }
+}
+
+void SeasonEffect::SetSeason(uint8_t newMode, Rng& rng) {
+  mode = newMode;
+  Restart(-1, rng);
+}
+
+void SeasonEffect::Deactivate() {
+  for (SeasonParticle& p : particles) p.active = false;
+  count = 0;
+}
+
+void SeasonEffect::Restart(int index, Rng& rng) {
+  int first = index, last = index;
+  if (index == -1) {
+    count = 0;
+    cycleTimer = 0;
+    cycleDone = false;
+    for (SeasonParticle& p : particles) p.active = false;
+    first = 0;
+    last = ParticlesFor(mode) - 1;
+  }
+  if (first < 0 || last >= kSeasonParticles) return;
+  for (int i = first; i <= last; ++i) {
+    SeasonParticle& p = particles[i];
+    p.moveClock = static_cast<int16_t>(rng.Range(1000));
+    p.dir = rng.Range(2) != 0;
+    p.updown = false;
+    p.x = static_cast<int16_t>(rng.Range(640));
+    p.y = static_cast<int16_t>(-rng.Range(1500));
+    p.animClock = static_cast<int16_t>(rng.Range(500));
+    p.stepAcc = 0;
+    p.additive = false;
+    p.active = true;
+    ++count;
+    switch (mode) {
+      case SEASON_SPRING:
+        p.sprite = SPRITE_SAKURA;
+        p.y = static_cast<int16_t>(-rng.Range(1500));
+        p.vy = 1;
+        break;
+      case SEASON_SUMMER: {
+        p.side = rng.Range(2) != 0;
+        p.moveClock = 0;
+        if (p.side) {
+          p.sprite = rng.Range(2) == 1 ? SPRITE_BUTTERFLY1 : SPRITE_BUTTERFLY3;
+          int x = -rng.Range(640);
+          if (x >= -50) x -= 640;
+          p.x = static_cast<int16_t>(x);
+        } else {
+          p.sprite = rng.Range(2) == 1 ? SPRITE_BUTTERFLY2 : SPRITE_BUTTERFLY4;
+          int x = rng.Range(1280);
+          if (x <= 640) x += 640;
+          p.x = static_cast<int16_t>(x);
+        }
+        p.dir = p.updown = p.side;
+        p.y = static_cast<int16_t>(rng.Range(400));
+        p.vy = static_cast<int16_t>(rng.Range(2) + 1);
+        break;
+      }
+      case SEASON_AUTUMN: {
+        p.y = static_cast<int16_t>(-rng.Range(1500));
+        p.vy = 1;
+        int leaf = rng.Range(3);
+        p.sprite = leaf == 0 ? SPRITE_LEAF : leaf == 1 ? SPRITE_LEAF1 : SPRITE_LEAF2;
+        break;
+      }
+      case SEASON_WINTER:
+        p.sprite = SPRITE_SNOWFLAKE;
+        p.y = static_cast<int16_t>(-rng.Range(1920));
+        p.vy = 1;
+        break;
+      default: {  // evening
+        p.additive = true;
+        p.sprite = SPRITE_FIREFLY;
+        p.dir = rng.Range(2) != 0;
+        p.updown = rng.Range(2) != 0;
+        p.moveClock = 0;
+        int x;
+        if (p.dir) {
+          x = -rng.Range(1280);
+          if (x >= -50) x -= 1280;
+        } else {
+          x = rng.Range(1280);
+          if (x <= 640) x += 1280;
+        }
+        p.x = static_cast<int16_t>(x);
+        p.y = static_cast<int16_t>(rng.Range(440));
+        p.vy = 1;
+        if (rng.Range(2) == 1) p.vy = -1;
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+void StepX(SeasonParticle& p) {
+  p.x = static_cast<int16_t>(p.x + (p.dir ? 1 : -1));
+}
+
+void AdvanceAnim(SeasonParticle& p, int threshold) {
+  if (p.stepAcc >= threshold) {
+    p.stepAcc = 0;
+    p.animClock = static_cast<int16_t>(p.animClock + 50);
+    if (p.animClock >= 1000) p.animClock = 0;
+  }
+}
+
+// Summer and evening particles start off screen and fly toward it; they leave only once
+// they are past the far edge in their direction of travel (or drift off vertically), so
+// they get to cross the screen instead of being dropped on their first step.
+bool HasLeft(const SeasonParticle& p, uint8_t mode) {
+  if (mode == SEASON_SUMMER || mode == SEASON_EVENING) {
+    if (p.y > 480 || p.y < -50) return true;
+    if (p.dir) return p.x > 640;
+    return p.x < -50;
+  }
+  return p.y > 480;
+}
+
+}  // namespace
+
+void SeasonEffect::Update(Rng& rng) {
+  if (!cycleDone) {
+    cycleTimer += 25;
+    if (cycleTimer >= 60000) cycleDone = true;
+  } else if (count == 0) {
+    cycleTimer -= 25;
+    if (cycleTimer <= 0) Restart(-1, rng);
+  }
+  for (int i = 0; i < kSeasonParticles; ++i) {
+    SeasonParticle& p = particles[i];
+    if (!p.active) continue;
+    switch (mode) {
+      case SEASON_SPRING:
+        p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
+        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+        p.y = static_cast<int16_t>(p.y + p.vy);
+        if (p.moveClock <= 800) StepX(p);
+        if (p.moveClock >= 1000) {
+          p.moveClock = 0;
+          p.dir = rng.Range(2) != 0;
+        }
+        AdvanceAnim(p, 100);
+        break;
+      case SEASON_AUTUMN:
+        p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
+        p.y = static_cast<int16_t>(p.y + p.vy);
+        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+        if (p.moveClock >= 1000) {
+          p.moveClock = 0;
+          p.dir = rng.Range(2) != 0;
+        } else {
+          StepX(p);
+        }
+        AdvanceAnim(p, 100);
+        break;
+      case SEASON_WINTER:
+        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+        p.stepAcc = static_cast<int16_t>(p.stepAcc + 50);
+        p.y = static_cast<int16_t>(p.y + p.vy);
+        if (p.moveClock <= 800) StepX(p);
+        if (p.moveClock >= 1000) {
+          p.moveClock = 0;
+          p.dir = rng.Range(2) != 0;
+        }
+        AdvanceAnim(p, 300);
+        break;
+      case SEASON_SUMMER:
+        p.moveClock = static_cast<int16_t>(p.moveClock + 5);
+        p.stepAcc = static_cast<int16_t>(p.stepAcc + 25);
+        if (p.moveClock <= p.stepAcc && p.stepAcc <= p.moveClock + 10)
+          p.y = static_cast<int16_t>(p.y + (p.dir ? 1 : -1));
+        if (p.moveClock == 25) {
+          p.moveClock = 0;
+          p.vy = 1;
+          p.updown = rng.Range(2) != 0;
+        }
+        StepX(p);
+        p.y = static_cast<int16_t>(p.y + (p.updown ? p.vy : -p.vy));
+        if (p.stepAcc >= 50) {
+          p.stepAcc = 0;
+          p.animClock = static_cast<int16_t>(p.animClock + 170);
+          if (p.animClock >= 1000) {
+            p.animClock = 0;
+            if (rng.Range(30) > 10 && p.dir) {
+              if (p.side)
+                p.sprite = rng.Range(2) == 1 ? SPRITE_BUTTERFLY1 : SPRITE_BUTTERFLY3;
+              else
+                p.sprite = rng.Range(2) == 1 ? SPRITE_BUTTERFLY2 : SPRITE_BUTTERFLY4;
+            }
+          }
+        }
+        break;
+      default:  // evening
+        p.stepAcc = static_cast<int16_t>(p.stepAcc + 25);
+        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(5) + 5);
+        StepX(p);
+        if (p.moveClock < 20) p.y = static_cast<int16_t>(p.y + (p.updown ? p.vy : -p.vy));
+        if (p.moveClock >= 30) {
+          p.moveClock = 0;
+          p.vy = static_cast<int16_t>(rng.Range(2) + 1);
+          if (rng.Range(100) >= 98) p.dir = rng.Range(2) != 0;
+          if (rng.Range(100) > 80) p.updown = rng.Range(2) != 0;
+        }
+        if (p.stepAcc >= 350) {
+          p.stepAcc = 0;
+          p.animClock = static_cast<int16_t>(p.animClock + (p.vy + 10) * 10);
+          if (p.animClock >= 1000) {
+            p.updown = !p.updown;
+            p.animClock = 0;
+          }
+        }
+        break;
+    }
+    if (HasLeft(p, mode)) {
+      p.active = false;
+      if (count > 0) --count;
+      if (!cycleDone) Restart(i, rng);
+    }
+  }
+}
+
+void CellBreakup::Spawn(int x, int y, bool isDouble, Rng& rng) {
+  for (BreakupSlot& s : slots) {
+    if (s.active) continue;
+    s.x1 = x;
+    s.y1 = y;
+    s.x2 = x + 12;
+    s.y2 = y;
+    s.x3 = x + 28;
+    s.y3 = y;
+    s.x4 = x;
+    s.y4 = y + 20;
+    s.x5 = x - 3;
+    s.y5 = y;
+    s.mirror = rng.Range(2) != 0;
+    int h = rng.Range(6);
+    s.hspeed = static_cast<int8_t>(h > 4 ? h : 4);
+    int v = rng.Range(10);
+    s.vspeed = static_cast<int8_t>(-(v > 7 ? v : 7));
+    int v2 = rng.Range(10);
+    s.vspeed2 = static_cast<int8_t>(-(v2 > 7 ? v2 : 7));
+    s.pieceClock = static_cast<int16_t>(-rng.Range(50));
+    s.fireClock = 0;
+    s.isDouble = isDouble;
+    s.active = true;
+    return;
+  }
+}
+
+void CellBreakup::Update() {
+  for (BreakupSlot& s : slots) {
+    if (!s.active) continue;
+    if (s.hspeed > 1) --s.hspeed;
+    if (s.vspeed < 8) ++s.vspeed;
+    if (s.vspeed2 < 8) ++s.vspeed2;
+    int a = s.hspeed, b = s.vspeed, c = s.vspeed2;
+    s.x1 -= a;
+    s.y1 += b;
+    s.x2 += a;
+    s.y2 += b;
+    if (s.mirror) {
+      s.x3 -= a;
+      s.x4 += a;
+      s.y3 += c;
+      s.y4 += b;
+    } else {
+      s.x3 += a;
+      s.x4 -= a;
+      s.y3 += b;
+      s.y4 += c;
+    }
+    s.pieceClock = static_cast<int16_t>(s.pieceClock + 25);
+    s.fireClock = static_cast<int16_t>(s.fireClock + 50 > 1000 ? 1000 : s.fireClock + 50);
+    if (s.pieceClock >= 1000) s.active = false;
+  }
+}
+
+void CellBreakup::Deactivate() {
+  for (BreakupSlot& s : slots) s.active = false;
+}
+
+void LockBreak::Spawn(int x, int y, bool isDouble) {
+  for (LockBreakSlot& s : slots) {
+    if (s.active) continue;
+    s.x = static_cast<int16_t>(x);
+    s.y = static_cast<int16_t>(y);
+    s.isDouble = isDouble;
+    s.clock = 0;
+    s.active = true;
+    return;
+  }
+}
+
+void LockBreak::Update() {
+  for (LockBreakSlot& s : slots) {
+    if (!s.active) continue;
+    s.clock = static_cast<int16_t>(s.clock + 50);
+    if (s.clock >= 1000) s.active = false;
+  }
+}
+
+void LockBreak::Deactivate() {
+  for (LockBreakSlot& s : slots) s.active = false;
+}
+
+void Sparkles::Spawn(int x, int y, Rng& rng) {
+  for (SparkleSlot& s : slots) {
+    if (s.active) continue;
+    s.x = static_cast<int16_t>(x + rng.Range(24));
+    s.y = static_cast<int16_t>(y + rng.Range(24));
+    s.clock = 0;
+    s.speed = 25;
+    s.sprite = rng.Range(2) == 1 ? 1 : 2;
+    s.active = true;
+    return;
+  }
+}
+
+void Sparkles::Update() {
+  for (SparkleSlot& s : slots) {
+    if (!s.active) continue;
+    s.clock = static_cast<int16_t>(s.clock + s.speed);
+    if (s.clock >= 1000) s.active = false;
+  }
+}
+
+void Sparkles::Deactivate() {
+  for (SparkleSlot& s : slots) s.active = false;
+}
