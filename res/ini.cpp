@@ -210,9 +210,12 @@ const uint16_t* IniGetText(const char* file, const char* section, const char* ke
 
 bool IniSetString(const char* file, const char* section, const char* key, const char* value) {
   if (!section || !key) return false;
-  if (HasLineBreak(section) || std::strchr(section, ']') || HasLineBreak(key)) {
-    // Such a name would write a line that reads back as something else.
-    LogPrint("WARNING: INI name with a line break or ']' not written: %.64s\n", section);
+  // A key starting with a blank or '[' would be written on a line that is read as a key
+  // without its blanks, or as a header.
+  const bool badKey = HasLineBreak(key) || key[0] == ' ' || key[0] == '\t' || key[0] == '[';
+  if (HasLineBreak(section) || std::strchr(section, ']') || badKey) {
+    LogPrint("WARNING: INI section or key that would not read back, not written: [%.64s] %.64s\n",
+             section, key);
     return false;
   }
   if (!value) value = "";

@@ -237,3 +237,9 @@ bool PackOwns(const void* p) {
 int PackMemberCount() {
   return static_cast<int>(State().members.size());
 }
+
+const char* PackMemberName(int index) {
+  const auto& members = State().members;
+  if (index < 0 || static_cast<size_t>(index) >= members.size()) return nullptr;
+  return members[static_cast<size_t>(index)].name;
+}

@@ -42,5 +42,7 @@ bool PackOwns(const void* p);
 // Names match ignoring case ('a'-'z' only) when equal, or when one is the other followed by
 // exactly ".zz" (lower case, as written).
 bool PackNamesMatch(const char* a, const char* b);
-// Number of registered members (for tests and diagnostics).
+// Number of registered members, and the name of one of them (null past the end); for tests
+// and diagnostics.
 int PackMemberCount();
+const char* PackMemberName(int index);
