@@ -1,0 +1,283 @@
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cursor.h"
+#include "app/input.h"
+#include "app/shell_hooks.h"
+#include "app/timer.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "ui/wnd.h"
+
+namespace {
+
+struct Event {
+  std::string what;
+  int key;
+  int32_t param;
+  bool operator==(const Event&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Event& e) {
+  return o << e.what << "(" << e.key << ", " << e.param << ")";
+}
+
+// A screen that writes down what reaches it.
+class Recorder : public UIWnd {
+ public:
+  explicit Recorder(std::vector<Event>* log) : log_(log) {}
+  int OnKeyDown(int key, int32_t param) override { return Note("down", key, param); }
+  int OnKeyUp(int key, int32_t param) override { return Note("up", key, param); }
+  int OnChar(int code, int32_t param) override { return Note("char", code, param); }
+  int OnMouseMove(int buttons, int32_t pos) override { return Note("move", buttons, pos); }
+  int Update(int ms) override {
+    ++updates;
+    UIWnd::Update(ms);
+    return 1;
+  }
+  int Draw() override {
+    ++draws;
+    return 1;
+  }
+  int updates = 0, draws = 0;
+
+ private:
+  int Note(const char* what, int key, int32_t param) {
+    log_->push_back({what, key, param});
+    return 1;
+  }
+  std::vector<Event>* log_;
+};
+
+class Shell : public testing::Test {
+ protected:
+  void SetUp() override {
+    plat::Options o;
+    o.backend = plat::Backend::Headless;
+    ASSERT_TRUE(plat::Init(o));
+    plat::SetWndProc(&WndProc);
+    ASSERT_TRUE(plat::CreateMainWindow("shell test", 100, 50, 640, 480));
+    ShellReset();
+    ResetShellHooks();
+    TypedWordsReset();
+    TimerInit();
+    ::Shell().root = std::make_unique<UIWnd>();
+    screen = ::Shell().root->Add(std::make_unique<Recorder>(&events));
+  }
+  void TearDown() override {
+    CursorDestroy();
+    ShellReset();
+    ResetShellHooks();
+    plat::SetWndProc(nullptr);
+    plat::Shutdown();
+  }
+  std::vector<plat::Message> Queued() {
+    std::vector<plat::Message> out;
+    plat::Message m;
+    // Only what is queued: the empty script then asks to close, which ends the list.
+    while (plat::PeekMessage(m) && m.msg != plat::MSG_CLOSE) out.push_back(m);
+    return out;
+  }
+  std::vector<Event> events;
+  Recorder* screen = nullptr;
+};
+
+constexpr int32_t Pos(int x, int y) {
+  return x | (y << 16);
+}
+
+TEST_F(Shell, MouseButtonsArriveAsKeysOneTwoFourWithThePosition) {
+  struct Case {
+    uint32_t msg;
+    Event want;
+  } cases[] = {
+      {plat::MSG_LBUTTONDOWN, {"down", 1, Pos(3, 4)}},
+      {plat::MSG_LBUTTONDBLCLK, {"down", 1, Pos(3, 4)}},  // a double click is a second down
+      {plat::MSG_LBUTTONUP, {"up", 1, Pos(3, 4)}},
+      {plat::MSG_RBUTTONDOWN, {"down", 2, Pos(3, 4)}},
+      {plat::MSG_RBUTTONDBLCLK, {"down", 2, Pos(3, 4)}},
+      {plat::MSG_RBUTTONUP, {"up", 2, Pos(3, 4)}},
+      {plat::MSG_MBUTTONDOWN, {"down", 4, Pos(3, 4)}},
+      {plat::MSG_MBUTTONDBLCLK, {"down", 4, Pos(3, 4)}},
+      {plat::MSG_MBUTTONUP, {"up", 4, Pos(3, 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    events.clear();
+    EXPECT_EQ(WndProc(c.msg, plat::MK_LBUTTON, Pos(3, 4)), 0);
+    EXPECT_EQ(events, std::vector<Event>{c.want});
+  }
+}
+
+TEST_F(Shell, KeysAndSystemKeysGoDownAndUp) {
+  WndProc(plat::MSG_KEYDOWN, 37, 1);
+  WndProc(plat::MSG_KEYUP, 37, 0xC0000001u);
+  WndProc(plat::MSG_SYSKEYDOWN, 65, 1);
+  WndProc(plat::MSG_SYSKEYUP, 65, 2);
+  EXPECT_EQ(events, (std::vector<Event>{{"down", 37, 1},
+                                        {"up", 37, static_cast<int32_t>(0xC0000001u)},
+                                        {"down", 65, 1},
+                                        {"up", 65, 2}}));
+}
+
+TEST_F(Shell, AltAloneIsKeptFromTheSystemButAltF4StillCloses) {
+  EXPECT_EQ(WndProc(plat::MSG_SYSKEYDOWN, 18, 1), 0);
+  EXPECT_TRUE(Queued().empty());
+  WndProc(plat::MSG_SYSKEYDOWN, 0x73, 1);
+  plat::Message m;
+  ASSERT_TRUE(plat::PeekMessage(m));
+  EXPECT_EQ(m.msg, uint32_t(plat::MSG_CLOSE));
+  EXPECT_EQ(events, (std::vector<Event>{{"down", 18, 1}, {"down", 0x73, 1}}));
+}
+
+TEST_F(Shell, MouseMovesReachTheScreenAndTheCursor) {
+  CursorCreate(nullptr);
+  WndProc(plat::MSG_MOUSEMOVE, plat::MK_LBUTTON, Pos(320, 200));
+  EXPECT_EQ(events, (std::vector<Event>{{"move", 1, Pos(320, 200)}}));
+  ASSERT_NE(CursorGet(), nullptr);
+  EXPECT_EQ(CursorGet()->mouseX, 320);
+  EXPECT_EQ(CursorGet()->mouseY, 200);
+}
+
+TEST_F(Shell, DebugWordIsRecognisedAtItsLastCharacterWhichAloneIsWithheld) {
+  int dumps = 0;
+  GetShellHooks().soundDebugDump = [&] { ++dumps; };
+  for (char c : std::string("wavtracer")) WndProc(plat::MSG_CHAR, static_cast<uint8_t>(c), 1);
+  EXPECT_EQ(dumps, 1);
+  std::string passed;
+  for (const Event& e : events) passed += static_cast<char>(e.key);
+  EXPECT_EQ(passed, "wavtrace");  // every character but the last reached the screen
+  events.clear();
+  WndProc(plat::MSG_CHAR, 'x', 1);
+  EXPECT_EQ(events, (std::vector<Event>{{"char", 'x', 1}}));
+}
+
+TEST_F(Shell, GameCommandsFollowTheCharacterAndIgnoreCase) {
+  std::vector<int> commands;
+  GetShellHooks().levelCommand = [&](int c) { commands.push_back(c); };
+  const struct {
+    const char* typed;
+    int command;
+  } cases[] = {{"qzskip", 0}, {"QZCLEAR", 1}, {"qzLosing", 2}, {"abcqzgem", 3}, {"qzsweep", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    commands.clear();
+    events.clear();
+    for (const char* p = c.typed; *p; ++p) WndProc(plat::MSG_CHAR, static_cast<uint8_t>(*p), 1);
+    EXPECT_EQ(commands, std::vector<int>{c.command});
+    EXPECT_EQ(events.size(), std::strlen(c.typed));  // the characters pass on all the same
+  }
+}
+
+TEST_F(Shell, ActivationFollowsSizeAndActivateMessages) {
+  std::vector<bool> sound;
+  GetShellHooks().soundActivity = [&](bool on) { sound.push_back(on); };
+  struct Case {
+    uint32_t msg, wparam;
+    int active;
+  } cases[] = {
+      {plat::MSG_SIZE, plat::SIZE_MINIMIZED, 0},
+      {plat::MSG_SIZE, plat::SIZE_RESTORED, 1},
+      {plat::MSG_SIZE, plat::SIZE_MAXHIDE, 0},
+      {plat::MSG_SIZE, plat::SIZE_MAXIMIZED, 1},
+      {plat::MSG_ACTIVATEAPP, 0, 0},
+      {plat::MSG_ACTIVATEAPP, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.msg << "/" << c.wparam);
+    sound.clear();
+    WndProc(c.msg, c.wparam, 0);
+    EXPECT_EQ(::Shell().active, c.active);
+    EXPECT_EQ(sound, std::vector<bool>{c.active != 0});
+  }
+}
+
+TEST_F(Shell, MinimizeOnDeactivationMarksItselfBeforeMinimising) {
+  ::Shell().minimize = 1;
+  std::vector<bool> sound;
+  GetShellHooks().soundActivity = [&](bool on) { sound.push_back(on); };
+  // The headless window sends its size message from inside the minimise, as a desktop does.
+  EXPECT_EQ(WndProc(plat::MSG_ACTIVATEAPP, 0, 0), 0);
+  EXPECT_EQ(::Shell().active, 0);
+  EXPECT_EQ(::Shell().minimize, -1);
+  EXPECT_EQ(sound, (std::vector<bool>{false, false}));  // the inner size message, then ours
+  WndProc(plat::MSG_ACTIVATEAPP, 1, 0);
+  EXPECT_EQ(::Shell().active, 1);
+  EXPECT_EQ(::Shell().minimize, 1);
+  ::Shell().minimize = 0;  // Minimize=0: deactivation leaves the window as it is
+  WndProc(plat::MSG_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(::Shell().minimize, 0);
+}
+
+TEST_F(Shell, DestroyRemembersTheWindowPositionAndPostsQuit) {
+  plat::SetWindowPos(77, 88);
+  WndProc(plat::MSG_DESTROY, 0, 0);
+  EXPECT_EQ(::Shell().x, 77);
+  EXPECT_EQ(::Shell().y, 88);
+  std::vector<plat::Message> q = Queued();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].msg, uint32_t(plat::MSG_QUIT));
+  // In full screen the window's place is not the one to keep.
+  ::Shell().x = ::Shell().y = 5;
+  plat::SetFullScreen(true);
+  WndProc(plat::MSG_DESTROY, 0, 0);
+  EXPECT_EQ(::Shell().x, 5);
+}
+
+TEST_F(Shell, SystemCursorHidesInTheGameAreaAndShowsOverTheFrame) {
+  SystemCursorReset();
+  WndProc(plat::MSG_NCHITTEST, 0, 0);
+  EXPECT_FALSE(SystemCursorShown());
+  WndProc(plat::MSG_NCMOUSEMOVE, 0, 0);
+  EXPECT_TRUE(SystemCursorShown());
+}
+
+TEST_F(Shell, EventsWithoutARootAreDropped) {
+  ::Shell().root.reset();
+  WndProc(plat::MSG_KEYDOWN, 13, 1);
+  DispatchEvent(0x100, 13, 1);
+  DispatchEvent(0x999, 13, 1);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Shell, FrameTickSpendsTheCutElapsedTimeInSteps) {
+  // The first frame starts with the accumulator at 0: 300 ms runs 13 steps.
+  plat::HeadlessAdvance(300);
+  EXPECT_EQ(FrameTick(), 0);
+  EXPECT_EQ(screen->updates, 13);
+  EXPECT_EQ(screen->draws, 1);
+  plat::HeadlessAdvance(1000);
+  EXPECT_EQ(FrameTick(), 0);
+  EXPECT_EQ(screen->updates, 25);  // 1000 ms counts as 300: 12 more
+  EXPECT_EQ(FrameTick(), 0);       // no time passed
+  EXPECT_EQ(screen->updates, 25);
+  EXPECT_EQ(screen->draws, 3);
+}
+
+TEST_F(Shell, FrameTickAsksToCloseWhenNoScreenIsLeft) {
+  ::Shell().root->RemoveChild(screen);
+  EXPECT_EQ(FrameTick(), 1);
+  ::Shell().root.reset();
+  EXPECT_EQ(FrameTick(), 1);
+}
+
+TEST_F(Shell, TheLoopEndsWhenTheLastScreenLeaves) {
+  // Escape on the placeholder removes it; the next frame closes the window.
+  ::Shell().root = std::make_unique<UIWnd>();
+  GetShellHooks().createFirstScreen = nullptr;
+  ::Shell().root.reset();
+  StartUp();
+  ASSERT_EQ(::Shell().root->ChildCount(), 1);
+  WndProc(plat::MSG_KEYDOWN, 27, 1);
+  EXPECT_EQ(::Shell().root->ChildCount(), 0);
+  EXPECT_EQ(FrameTick(), 1);
+  ShutDown();
+  EXPECT_EQ(::Shell().root, nullptr);
+  ShutDown();  // nothing happens without a root
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// Runs the built game headless with scripts, each run in a fresh working directory of its
+// own with its own runtime directory (so runs in parallel never meet).
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/instance.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kGame = std::string(TEAHOUSE_BINARY_DIR) + "/teahouse";
+const std::string kData = std::string(TEAHOUSE_BINARY_DIR) + "/data";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+std::set<std::string> Listing(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// The keys of section "main" in file order, with their values.
+std::vector<std::pair<std::string, std::string>> Keys(const std::string& ini) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(ini);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the writer ends lines CR LF
+    if (eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+class E2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Exists(kGame)) << kGame;
+    char tmpl[] = "/tmp/th-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    runtime_ = base_ + "/rt";
+    ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    for (pid_t pid : running_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::string cmd = "rm -rf '" + base_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // A working directory with the given game.ini and the data tree.
+  std::string MakeWorkDir(const std::string& name, const std::string& gameIni) {
+    const std::string dir = base_ + "/" + name;
+    EXPECT_EQ(mkdir(dir.c_str(), 0755), 0);
+    WriteFile(dir + "/game.ini", gameIni);
+    if (Exists(kData)) {
+      EXPECT_EQ(symlink(kData.c_str(), (dir + "/data").c_str()), 0);
+    }
+    return dir;
+  }
+
+  // Starts the game headless in `dir` with `script`; its output goes beside the directory.
+  pid_t Start(const std::string& dir, const std::string& script) {
+    const std::string scriptPath = dir + ".script";
+    WriteFile(scriptPath, script);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir + ".out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir + ".err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_};
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {kGame, "--headless", "--script", scriptPath};
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, kGame.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    running_.insert(pid);
+    return pid;
+  }
+
+  // The exit status, or -1 when the game has not ended within a generous bound (a hang).
+  int Wait(pid_t pid, int seconds = 120) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    running_.erase(pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  int Run(const std::string& dir, const std::string& script) { return Wait(Start(dir, script)); }
+
+  std::string base_, runtime_;
+  std::set<pid_t> running_;
+};
+
+const char kDefaultIni[] =
+    "[main]\nname=TeahouseE2E\nx=-1\ny=-1\nxs=640\nys=480\nAlwaysActive=0\nMinimize=0\n"
+    "FullScreen=0\n";
+
+TEST_F(E2E, ScriptedRunOfHundredsOfFramesEndsCleanly) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  // About 300 frames of 16 ms, with input of every kind along the way.
+  EXPECT_EQ(Run(dir,
+                "move 10 10\nwait 1000\nclick 320 240\ntype hello\nkey tap 37\n"
+                "click 5 5 right\nkey down 16\nwait 3000\nkey up 16\nwait 800\n"),
+            0)
+      << ReadFile(dir + ".err");
+  // The centred window on the headless 1920 x 1080 screen; everything else as read.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"name", "TeahouseE2E"}, {"x", "640"},          {"y", "300"},      {"xs", "640"},
+      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "0"}};
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
+  const std::string dir = MakeWorkDir("w", "[main]\nname=TeahouseE2E\n");
+  EXPECT_EQ(Run(dir, "wait 100\nquit\nwait 100000\n"), 0) << ReadFile(dir + ".err");
+  // Missing keys read as 0: a window at 0, 0 (on screen, so not centred) of size 0 x 0.
+  // Written in the order FullScreen, x, y, xs, ys, each new key going to the top of the
+  // section, so they read back in the reverse order.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"ys", "0"}, {"xs", "0"},         {"y", "0"},
+      {"x", "0"},  {"FullScreen", "0"}, {"name", "TeahouseE2E"}};
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
+  const std::string ini = "[main]\nx=5\ny=6\nFullScreen=1\n";
+  const std::string dir = MakeWorkDir("w", ini);
+  const std::set<std::string> before = Listing(dir);
+  EXPECT_EQ(Run(dir, "wait 1000\n"), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/game.ini"), ini);
+  std::set<std::string> after = Listing(dir);
+  // Without the generated data the missing fonts are noted in the log; with it, nothing.
+  if (!Exists(kData + "/menu_font_n.tga")) after.erase("gerr.log");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(E2E, MissingGameIniIsLikeNoName) {
+  const std::string dir = base_ + "/w";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  EXPECT_EQ(Run(dir, ""), 0) << ReadFile(dir + ".err");
+  EXPECT_FALSE(Exists(dir + "/game.ini"));
+}
+
+TEST_F(E2E, ShotWritesThePresentedFrameAsPng) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 200\nshot frame.png\n"), 0) << ReadFile(dir + ".err");
+  const std::string png = ReadFile(dir + "/frame.png");
+  ASSERT_GE(png.size(), 33u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(be32(16), 640u);
+  EXPECT_EQ(be32(20), 480u);
+}
+
+TEST_F(E2E, BadScriptIsRefusedNamingTheLineAndNothingRuns) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 10\nclick here\n"), 2);
+  EXPECT_NE(ReadFile(dir + ".err").find("line 2"), std::string::npos) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+}
+
+TEST_F(E2E, SecondStartBringsTheFirstForwardAndEndsWritingNothing) {
+  const std::string first = MakeWorkDir("first", kDefaultIni);
+  const std::string second = MakeWorkDir("second", kDefaultIni);
+  // The first waits on the wall clock until the second asks it to come forward.
+  const pid_t pid = Start(first, "wait 16\nsleep 60000\nquit\n");
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  const std::string socket = plat::InstanceSocketPath("TeahouseE2E");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Exists(socket) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(Exists(socket)) << ReadFile(first + ".err");
+  const std::set<std::string> before = Listing(second);
+  EXPECT_EQ(Run(second, "wait 1000\n"), 0) << ReadFile(second + ".err");
+  EXPECT_EQ(Listing(second), before);
+  EXPECT_EQ(ReadFile(second + "/game.ini"), kDefaultIni);
+  EXPECT_EQ(ReadFile(second + ".err"), "");
+  // The first one was asked, came forward, went on with its script and ended normally.
+  EXPECT_EQ(Wait(pid), 0) << ReadFile(first + ".err");
+  EXPECT_NE(ReadFile(first + "/game.ini").find("x=640"), std::string::npos);
+  EXPECT_FALSE(Exists(socket));
+}
+
+}  // namespace
