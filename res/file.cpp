@@ -169,7 +169,7 @@ bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
   // The temporary file lives beside the target so that the rename stays on one file system
   // and is atomic.
   const std::string temp = std::string(name) + ".tmp~";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  FileHandle f(std::fopen(temp.c_str(), "wb"));
   if (!f) {
     LogPrint("WARNING: cannot write %s\n", name);
     return false;
@@ -177,11 +177,11 @@ bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
   bool ok = true;
   if (size > 0) {
     const size_t want = fail == 1 ? size / 2 : size;
-    ok = std::fwrite(data, 1, want, f) == want && fail != 1;
+    ok = std::fwrite(data, 1, want, f.get()) == want && fail != 1;
   }
-  ok = ok && std::fflush(f) == 0 && fail != 2;
-  ok = ok && fsync(fileno(f)) == 0;
-  ok = (std::fclose(f) == 0) && ok;
+  ok = ok && std::fflush(f.get()) == 0 && fail != 2;
+  ok = ok && fsync(fileno(f.get())) == 0;
+  ok = (std::fclose(f.release()) == 0) && ok;
   ok = ok && fail != 3 && std::rename(temp.c_str(), name) == 0;
   if (!ok) {
     std::remove(temp.c_str());
