@@ -21,7 +21,7 @@ UIWnd* UIBaseMenu::EscapeChild() const {
 
 UIWnd* UIBaseMenu::CreateChildFromIni(const char* iniFile, const char* section, int newState,
                                       int newSelect) {
-  const std::string type = IniGetStdString(iniFile, section, "type");
+  const std::string type = iniFile ? IniGetStdString(iniFile, section, "type") : std::string();
   std::unique_ptr<UIWnd> widget;
   if (NameEquals(type.c_str(), "progress2")) {
     widget = std::make_unique<UIProgressExt>(iniFile, section);
