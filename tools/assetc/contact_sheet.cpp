@@ -102,6 +102,7 @@ void DrawItem(cairo_t* cr, const Item& it, bool label) {
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, it.scale, it.scale);
     cairo_set_source_surface(cr, s, 0, -double(f) * it.fh);
+    if (it.scale > 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, it.additive ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -120,11 +121,13 @@ void DrawItem(cairo_t* cr, const Item& it, bool label) {
 }  // namespace
 
 bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoot,
-                       const fs::path& png, std::string* error) {
+                       const fs::path& png, std::string* error, double zoom,
+                       const std::string& only) {
   std::vector<Item> items;
   Image ground;
   for (const Entry& e : entries) {
-    Item it{&e, {}, false, 1.0, 0, 0, 1, 0, 0};
+    if (!only.empty() && e.out.find(only) == std::string::npos) continue;
+    Item it{&e, {}, false, 1.0, 0, 0, 1, 0, 0, 0, 0, false};
     if (!Load(e, outRoot, it.img)) {
       if (error) *error = "cannot read " + e.out;
       return false;
@@ -149,6 +152,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
       it.frames = e.frames;
     }
     if (e.mode != Mode::kFont && it.fw > 300) it.scale = it.fw >= 600 ? 0.25 : 0.5;
+    it.scale *= zoom;
     int perRow = std::max(1, int((kSheetW - 2 * kGap) / (it.fw * it.scale + 2)));
     int cols = std::min(it.frames, perRow), rows = (it.frames + perRow - 1) / perRow;
     it.boxW = int(std::ceil(cols * (it.fw * it.scale + 2)));

@@ -164,7 +164,7 @@ std::vector<fs::path> Outputs(const Context& ctx, const Entry& e) {
 int Usage() {
   std::fprintf(stderr,
                "usage: assetc --source <repo> --out <data dir> [--stamps <dir>] "
-               "[--font-dir <dir>]... [--force] [--contact-sheet <file.png>]\n");
+               "[--font-dir <dir>]... [--force] [--contact-sheet <file.png> [--zoom <k>] [--only <text>]]\n");
   return 2;
 }
 
@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
   ctx.source = ".";
   fs::path out = "data";
   fs::path sheet;
+  double zoom = 1.0;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
@@ -188,6 +190,10 @@ int main(int argc, char** argv) {
       ctx.fontDirs.emplace_back(argv[++i]);
     } else if (a == "--contact-sheet" && more) {
       sheet = argv[++i];
+    } else if (a == "--zoom" && more) {
+      zoom = std::atof(argv[++i]);
+    } else if (a == "--only" && more) {
+      only = argv[++i];
     } else if (a == "--force") {
       ctx.force = true;
     } else {
@@ -283,7 +289,7 @@ int main(int argc, char** argv) {
   if (BuildSounds(ctx.source / "art", out, ctx.force) != 0) return 1;
 #endif
 
-  if (!sheet.empty() && !WriteContactSheet(entries, ctx.outRoot, sheet, &error)) {
+  if (!sheet.empty() && !WriteContactSheet(entries, ctx.outRoot, sheet, &error, zoom, only)) {
     std::fprintf(stderr, "assetc: contact sheet: %s\n", error.c_str());
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,79 @@ std::string FrameValue(const std::string& spec, int frame, int frames) {
   return fmt(a + (b - a) * t);
 }
 
+namespace {
+
+// A small arithmetic evaluator for {{=expr}}: numbers, parameter names, + - * / and brackets.
+struct Expr {
+  const std::string& s;
+  size_t p = 0;
+  const Entry& e;
+  int frame;
+  bool ok = true;
+
+  void Skip() {
+    while (p < s.size() && s[p] == ' ') ++p;
+  }
+  double Factor() {
+    Skip();
+    if (p >= s.size()) {
+      ok = false;
+      return 0;
+    }
+    if (s[p] == '(') {
+      ++p;
+      double v = Sum();
+      Skip();
+      if (p < s.size() && s[p] == ')') ++p;
+      else ok = false;
+      return v;
+    }
+    if (s[p] == '-') {
+      ++p;
+      return -Factor();
+    }
+    if (std::isdigit(static_cast<unsigned char>(s[p])) || s[p] == '.') {
+      size_t start = p;
+      while (p < s.size() && (std::isdigit(static_cast<unsigned char>(s[p])) || s[p] == '.')) ++p;
+      return std::atof(s.substr(start, p - start).c_str());
+    }
+    size_t start = p;
+    while (p < s.size() && (std::isalnum(static_cast<unsigned char>(s[p])) || s[p] == '_')) ++p;
+    std::string name = s.substr(start, p - start);
+    if (name == "w") return e.width;
+    if (name == "h") return e.height;
+    if (name == "i") return frame;
+    if (name == "n") return e.frames;
+    if (name == "t") return double(frame) / e.frames;
+    auto it = e.params.find(name);
+    if (name.empty() || it == e.params.end()) {
+      ok = false;
+      return 0;
+    }
+    return std::atof(FrameValue(it->second, frame, e.frames).c_str());
+  }
+  double Product() {
+    double v = Factor();
+    for (Skip(); p < s.size() && (s[p] == '*' || s[p] == '/'); Skip()) {
+      char op = s[p++];
+      double r = Factor();
+      v = op == '*' ? v * r : (r != 0 ? v / r : 0);
+    }
+    return v;
+  }
+  double Sum() {
+    double v = Product();
+    for (Skip(); p < s.size() && (s[p] == '+' || s[p] == '-'); Skip()) {
+      char op = s[p++];
+      double r = Product();
+      v = op == '+' ? v + r : v - r;
+    }
+    return v;
+  }
+};
+
+}  // namespace
+
 bool ExpandTemplate(const std::string& tmpl, const Entry& e, int frame, std::string& out,
                     std::string* error) {
   out.clear();
@@ -63,7 +137,18 @@ bool ExpandTemplate(const std::string& tmpl, const Entry& e, int frame, std::str
       hasDefault = true;
     }
     std::string value;
-    if (key == "w") {
+    if (!key.empty() && key[0] == '=') {
+      std::string expr = key.substr(1);
+      Expr ev{expr, 0, e, frame};
+      double v = ev.Sum();
+      if (!ev.ok || ev.p != expr.size()) {
+        if (error) *error = "bad expression '" + expr + "'";
+        return false;
+      }
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.3f", v);
+      value = buf;
+    } else if (key == "w") {
       value = std::to_string(e.width);
     } else if (key == "h") {
       value = std::to_string(e.height);
