@@ -37,6 +37,7 @@ void ResetGameState(GameState& g) {
   g.outcome = OUTCOME_NONE;
   g.tutorialAdded = false;
   g.playSteps = g.steps = 0;
+  g.quietValid = false;
 }
 
 bool StartLevel(GameState& g, GameEvents& ev, const LevelSet& set, const BoardArea& area,
@@ -159,7 +160,7 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
       QuakeStep(g, ev);
     } else {
       g.board.ClearMarks();
-      DetectMatches(g, 3, true);
+      if (!IsQuietBoard(g)) DetectMatches(g, 3, true);
       if (g.quakeActive)
         QuakeStep(g, ev);
       else

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/log.h"
 
@@ -274,6 +275,10 @@ int ListMoves(const Board& b, SwapPair (&moves)[kMaxMoves]) {
     }
   }
   return n;
+}
+
+bool IsQuietBoard(const GameState& g) {
+  return g.quietValid && std::memcmp(g.quietCells, g.board.cells, sizeof g.quietCells) == 0;
 }
 
 SwapPair FindMoves(GameState& g) {
@@ -962,23 +967,40 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
   g.settled = false;
   if (g.falling || g.removing) return OUTCOME_NONE;
   g.board.ClearMarks();
-  DetectMatches(g, 3, true);
-  if (g.board.AnyMarked()) {
-    g.levelBar.blinkPhase = true;
-    return OUTCOME_NONE;
+  bool m;
+  if (IsQuietBoard(g)) {
+    // Same board as the last quiet check: no line, the same moves; only the draw repeats.
+    if (g.quietMoves > 1) g.rng.Range(g.quietMoves);
+    m = g.quietMoves > 0;
+  } else {
+    DetectMatches(g, 3, true);
+    if (g.board.AnyMarked()) {
+      g.levelBar.blinkPhase = true;
+      return OUTCOME_NONE;
+    }
+    SwapPair moves[kMaxMoves];
+    const int n = ListMoves(g.board, moves);
+    if (n > 1) g.rng.Range(n);  // FindMoves' choice: always searched, it may draw from Rng
+    m = n > 0;
+    std::memcpy(g.quietCells, g.board.cells, sizeof g.quietCells);
+    g.quietMoves = n;
+    g.quietValid = true;
   }
   g.settled = true;
   const int c = g.levelCounter;
   const int b = g.brooms;
   const int t = g.board.cellsToClear;
-  const bool m = FindMoves(g).IsSet();  // always searched: it may draw from Rng
   int outcome = OUTCOME_NONE;
   bool noMoreMoves = false;
   if (g.gameType == GAME_PUZZLE || g.gameType == GAME_ARCADE) {
     if (t > 0) {
       bool goesOn;
-      if (g.gameType == GAME_PUZZLE)
-        goesOn = b > 0 || (c != 0 && m);
+      if (g.gameType == GAME_PUZZLE) {
+        // On a timed puzzle level (a bonus level) a broom cannot be armed once the time is
+        // up, so brooms left then no longer keep the level going: it would never end.
+        const bool broomsUsable = b > 0 && (c > 0 || !g.bonusLevel);
+        goesOn = broomsUsable || (c != 0 && m);
+      }
       else
         goesOn = (c != 0 || g.levelBar.Percent() != 0) && (m || b > 0);
       if (!goesOn) {

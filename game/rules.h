@@ -42,6 +42,9 @@ bool StepSwap(GameState& g);
 int ListMoves(const Board& board, SwapPair (&moves)[kMaxMoves]);
 SwapPair FindMoves(GameState& g);
 void DetectMatches(GameState& g, int minLength, bool withEffects);
+// True when the board is the one last found quiet (no line of three), so DetectMatches(3,
+// true) would mark nothing and do nothing.
+bool IsQuietBoard(const GameState& g);
 // The same detection on a bare board, with no effects and no draws (for move searches).
 void DetectRuns(Board& board, int minLength);
 Removal RemoveMarked(GameState& g, GameEvents& ev);

@@ -171,6 +171,12 @@ struct GameState {
   int32_t outcome = 0;  // LevelOutcome of the ended level
   // The broom icon's hit box (the game screen sets it from the icon picture).
   int32_t broomIconX = 500, broomIconY = 310, broomIconWidth = 64, broomIconHeight = 64;
+  // The last board found at rest with no line on it, and how many moves it had: a board
+  // that has not changed since gives the same answers, so the checks of an idle board
+  // only repeat their draw from Rng. Exact, and it keeps idle steps cheap.
+  Cell quietCells[kCells] = {};
+  int32_t quietMoves = 0;
+  bool quietValid = false;
   uint64_t playSteps = 0;
   uint64_t steps = 0;
 
