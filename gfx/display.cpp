@@ -17,6 +17,7 @@ void grInit(int width, int height, int /*bpp*/, int fullScreen, void* window) {
   GfxState& st = grState();
   if (!st.screen) {
     auto* screen = new Sprite;  // owned by its reference; released by grDone
+    screen->flags &= ~1;
     gfx_internal::Register(screen);
     st.screen = screen;
     st.target = screen;
@@ -71,11 +72,8 @@ void grPresent() {
             pitchPx = target->surface ? target->surface->pitch() / 2 : w;
   int l = std::max<int>(target->clipLeft, 0), t = std::max<int>(target->clipTop, 0);
   int r = std::min<int>(target->clipRight, w), b = std::min<int>(target->clipBottom, h);
-  if (l == 0 && t == 0 && r == w && b == h) {
-    plat::Present(mem, w, h, pitchPx * 2);
-    return;
-  }
-  // Only the clip rectangle is copied; the rest of the window keeps what it showed.
+  // Only the clip rectangle is copied; the rest of the window keeps what it showed, so the
+  // window's picture is kept here.
   if (st.windowPictureW != w || st.windowPictureH != h) {
     st.windowPicture.assign(size_t(w) * h, 0);
     st.windowPictureW = w;

@@ -102,6 +102,7 @@ inline __m128i Coverage8(__m128i a, __m128i opacity) {
 #endif
 
 void Copy(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params&) {
+  if (n <= 0) return;
   std::memmove(d, s, size_t(n) * 2);  // a sprite drawn onto itself may overlap
 }
 

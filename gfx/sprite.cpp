@@ -79,6 +79,7 @@ Sprite* grCreateSprite(int width, int height, const char* name) {
   sprite->height = int16_t(std::clamp(height, 0, 32767));
   sprite->clipRight = sprite->width;
   sprite->clipBottom = sprite->height;
+  sprite->flags &= ~1;  // a blank picture has no colour key
   CreateSurfaceStorage(sprite, sprite->width, sprite->length * sprite->height);
   return sprite;
 }

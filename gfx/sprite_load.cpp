@@ -92,9 +92,14 @@ void LoadSpriteFiles(Sprite* s) {
     return;
   }
   FileData data;
+  bool pictureMissing = false;
   if (FileLoad(s->fileName, data) == 0) {
     // A reload of a sprite that had a size keeps a blank picture of that size.
-    if (s->width > 0 && s->height > 0) CreateSurfaceStorage(s, s->width, s->length * s->height);
+    if (s->width > 0 && s->height > 0) {
+      CreateSurfaceStorage(s, s->width, s->length * s->height);
+    } else {
+      pictureMissing = true;
+    }
   } else {
     std::unique_ptr<cFileImage> reader = ImageForName(s->fileName);
     if (!reader) {
@@ -107,8 +112,8 @@ void LoadSpriteFiles(Sprite* s) {
     const int w = std::abs(reader->width), h = std::abs(reader->height);
     if (result != 0 && dynamic_cast<cTGAImage*>(reader.get())) {
       // A TGA the reader does not decode (run-length, an image id, cut short) is refused
-      // rather than shown as noise.
-      grMessageBox(s->fileName, "unknown file format");
+      // rather than shown as noise; the reader has shown "unknown file format" for it, and
+      // the load stops there.
       ClipToImage(s);
       return;
     }
@@ -145,7 +150,8 @@ void LoadSpriteFiles(Sprite* s) {
     }
   }
   if (s->alphaFileName[0]) LoadAlphaImage(s);
-  if (s->width == 0) grMessageBox(s->fileName, "file not found");
+  // A missing picture is reported even when an alpha image gave the sprite a size.
+  if (s->width == 0 || pictureMissing) grMessageBox(s->fileName, "file not found");
   ClipToImage(s);
 }
 

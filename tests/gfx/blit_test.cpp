@@ -1,0 +1,370 @@
+// Drawing into the render target: mode selection, clipping, mirroring, scaling, region
+// checks and fills.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "gfx/pixel.h"
+#include "gfx/sprite.h"
+#include "gfx/state.h"
+#include "tests/gfx/helpers.h"
+
+namespace {
+
+using namespace gfxtest;
+
+class Blit : public GfxTest {};
+
+// A source whose pixel at column c, row r is unique and never 0.
+std::vector<uint16_t> Numbered(int w, int h) {
+  std::vector<uint16_t> v(size_t(w) * h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) v[size_t(r) * w + c] = uint16_t(1 + c + r * 256);
+  return v;
+}
+
+Sprite* Target(int w, int h, uint16_t fill = 0x1111) {
+  Sprite* t = SurfaceSprite(w, h);
+  SetPixels(t, std::vector<uint16_t>(size_t(w) * h, fill));
+  grSetTarget(t);
+  return t;
+}
+
+TEST_F(Blit, NormalWithAlphaCopiesBlendsOrSkipsByThreshold) {
+  struct Case {
+    uint8_t alpha;
+    uint16_t s, expected;
+  };
+  const uint16_t d = 0x001F;
+  const Case cases[] = {
+      {255, 0xF800, 0xF800},
+      {240, 0xF800, 0xF800},
+      {239, 0x0000, px::Lerp(d, 0x0000, 239)},
+      {128, 0x0000, 0x002F},
+      {16, 0xF800, px::Lerp(d, 0xF800, 16)},
+      {15, 0xF800, d},
+      {0, 0xF800, d},
+      {255, 0x0000, 0x0000},  // a black source pixel is drawn
+  };
+  const int n = int(std::size(cases));
+  Sprite* src = SurfaceSprite(n, 1);
+  std::vector<uint16_t> px;
+  std::vector<uint8_t> alpha;
+  for (const Case& c : cases) {
+    px.push_back(c.s);
+    alpha.push_back(c.alpha);
+  }
+  SetPixels(src, px);
+  AddAlpha(src, alpha);
+  Sprite* t = Target(n, 1, d);
+  grDraw(0, 0, src, 0);
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(At(t, i, 0), cases[i].expected) << "alpha " << int(cases[i].alpha);
+}
+
+TEST_F(Blit, AddModeSaturatesAndSkipsZero) {
+  struct Case {
+    uint16_t d, s, expected;
+  };
+  const Case cases[] = {{0x0000, 0xFFFF, 0xF7DF},
+                        {0x1234, 0xFFFF, 0xFFFF},
+                        {0x001F, 0x0001, 0x003F},
+                        {0x1234, 0x0000, 0x1234}};
+  for (const Case& c : cases) {
+    Sprite* src = SurfaceSprite(1, 1);
+    SetPixels(src, {c.s});
+    Sprite* t = Target(1, 1, c.d);
+    grDraw(DRAW_ADD, 0, 0, src, 0);
+    EXPECT_EQ(At(t, 0, 0), c.expected) << std::hex << c.d << " + " << c.s;
+  }
+}
+
+TEST_F(Blit, ColourWordBelowOpacity15DrawsNothingAndComparesUnsigned) {
+  Sprite* src = SurfaceSprite(2, 1);
+  SetPixels(src, {0xFFFF, 0xFFFF});
+  Sprite* t = Target(2, 1, 0);
+  grDraw(DRAW_OPACITY, 0, 0, 2, 1, src, 0, 0, 2, 1, 0x0AFFFFFF, 0);
+  EXPECT_EQ(At(t, 0, 0), 0);
+  // Even with an invalid region the early return is silent: it comes first.
+  grDraw(DRAW_OPACITY, 0, 0, 2, 1, src, -1, 0, 2, 1, 0x0AFFFFFF, 0);
+  EXPECT_EQ(TakeLog(), "");
+  // 0x80... is above 0x0F000000 as an unsigned word, and draws.
+  grDraw(DRAW_OPACITY, 0, 0, 2, 1, src, 0, 0, 2, 1, 0x80FFFFFF, 0);
+  EXPECT_EQ(At(t, 0, 0), px::Lerp(0, 0xFFFF, 0x80));
+}
+
+TEST_F(Blit, ConstantOpacityModes) {
+  Sprite* src = SurfaceSprite(2, 1);
+  SetPixels(src, {0xFFFF, 0x0000});
+  struct Case {
+    uint32_t mode, color;
+    uint16_t first, second;  // results over a 0x1111 background
+  };
+  const uint16_t bg = 0x1111;
+  const Case cases[] = {
+      {DRAW_OPACITY, 0x80FFFFFF, px::Lerp(bg, 0xFFFF, 0x80), bg},  // zero pixels skipped
+      {DRAW_OPACITY, 0xFFFFFFFF, px::Lerp(bg, 0xFFFF, 0xFF), bg},  // no copy threshold
+      {DRAW_OPACITY, 0x0FFFFFFF, bg, bg},                          // below 16: nothing
+      {DRAW_SURFACE_OPACITY, 0x80FFFFFF, px::Lerp(bg, 0xFFFF, 0x80), px::Lerp(bg, 0, 0x80)},
+      {DRAW_SURFACE_OPACITY, 0xF0FFFFFF, 0xFFFF, 0x0000},  // 240 and up copies every pixel
+      {DRAW_SURFACE_OPACITY, 0x0FFFFFFF, bg, bg},
+      {DRAW_TINT, 0xFFFF0000, px::Tint(0xFFFF, 0xFFFF0000), bg},
+  };
+  for (const Case& c : cases) {
+    Sprite* t = Target(2, 1, bg);
+    grDraw(c.mode, 0, 0, 2, 1, src, 0, 0, 2, 1, c.color, 0);
+    EXPECT_EQ(At(t, 0, 0), c.first) << std::hex << c.mode << " " << c.color;
+    EXPECT_EQ(At(t, 1, 0), c.second) << std::hex << c.mode << " " << c.color;
+  }
+}
+
+TEST_F(Blit, AlphaModesWithAlphaPlane) {
+  Sprite* src = SurfaceSprite(3, 1);
+  SetPixels(src, {0xFFFF, 0xFFFF, 0x0000});
+  AddAlpha(src, {255, 40, 255});
+  const uint16_t bg = 0x1111;
+  struct Case {
+    uint32_t mode, color;
+    uint16_t p0, p1, p2;
+  };
+  const Case cases[] = {
+      // e = (a x A) >> 8: 255 x 128 >> 8 = 127; 40 x 128 >> 8 = 20.
+      {DRAW_ALPHA_OPACITY, 0x80FFFFFF, px::Lerp(bg, 0xFFFF, 127), px::Lerp(bg, 0xFFFF, 20), bg},
+      // 40 x 100 >> 8 = 15: too faint.
+      {DRAW_ALPHA_OPACITY, 0x64FFFFFF, px::Lerp(bg, 0xFFFF, 99), bg, bg},
+      // e = 254 copies, every pixel (0 included); e = 39 blends.
+      {DRAW_SURFACE_ALPHA_OPACITY, 0xFFFFFFFF, 0xFFFF, px::Lerp(bg, 0xFFFF, 39), 0x0000},
+      {DRAW_TINT_ALPHA, 0xFF00FF00, px::TintLerp(bg, 0xFFFF, 254, 0xFF00FF00),
+       px::TintLerp(bg, 0xFFFF, 39, 0xFF00FF00), bg},
+      // The alpha plane wins over the additive family's byte 0 = 2.
+      {0x1F010002, 0xFFFFFFFF, 0xFFFF, px::Lerp(bg, 0xFFFF, 40), 0x0000},
+  };
+  for (const Case& c : cases) {
+    Sprite* t = Target(3, 1, bg);
+    grDraw(c.mode, 0, 0, 3, 1, src, 0, 0, 3, 1, c.color, 0);
+    EXPECT_EQ(At(t, 0, 0), c.p0) << std::hex << c.mode;
+    EXPECT_EQ(At(t, 1, 0), c.p1) << std::hex << c.mode;
+    EXPECT_EQ(At(t, 2, 0), c.p2) << std::hex << c.mode;
+  }
+}
+
+// Without an alpha plane a sprite counts as fully covered.
+TEST_F(Blit, AlphaModesWithoutAlphaPlaneUseTheOpacity) {
+  Sprite* src = SurfaceSprite(2, 1);
+  SetPixels(src, {0xFFFF, 0x0000});
+  const uint16_t bg = 0x1111;
+  struct Case {
+    uint32_t mode;
+    uint16_t p0, p1;
+  };
+  const Case cases[] = {
+      {DRAW_ALPHA_OPACITY, px::Lerp(bg, 0xFFFF, 0x80), bg},
+      {DRAW_TINT_ALPHA, px::TintLerp(bg, 0xFFFF, 0x80, 0x80FF8000), bg},
+      {DRAW_SURFACE_ALPHA_OPACITY, px::Lerp(bg, 0xFFFF, 0x80), px::Lerp(bg, 0, 0x80)},
+  };
+  for (const Case& c : cases) {
+    Sprite* t = Target(2, 1, bg);
+    grDraw(c.mode, 0, 0, 2, 1, src, 0, 0, 2, 1, 0x80FF8000, 0);
+    EXPECT_EQ(At(t, 0, 0), c.p0) << std::hex << c.mode;
+    EXPECT_EQ(At(t, 1, 0), c.p1) << std::hex << c.mode;
+  }
+}
+
+TEST_F(Blit, ColourKeyOnlyThroughTheDevice) {
+  std::vector<uint16_t> px = {0x0000, 0x1234};
+  const uint16_t bg = 0x5555;
+  // Both in display surfaces: the device blit leaves keyed 0 pixels out.
+  Sprite* keyed = SurfaceSprite(2, 1);
+  SetPixels(keyed, px);
+  keyed->flags |= 1;
+  Sprite* t = Target(2, 1, bg);
+  grDraw(0, 0, keyed, 0);
+  EXPECT_EQ(At(t, 0, 0), bg);
+  EXPECT_EQ(At(t, 1, 0), 0x1234);
+  // Unkeyed: 0 is copied.
+  keyed->flags &= ~1;
+  grDraw(0, 0, keyed, 0);
+  EXPECT_EQ(At(t, 0, 0), 0);
+  // A memory source: a plain copy, the key is not applied.
+  Sprite* mem = MemorySprite(2, 1);
+  SetPixels(mem, px);
+  mem->flags |= 1;
+  SetPixels(t, {bg, bg});
+  grDraw(0, 0, mem, 0);
+  EXPECT_EQ(At(t, 0, 0), 0);
+  // Into a memory target likewise.
+  keyed->flags |= 1;
+  Sprite* memTarget = MemorySprite(2, 1);
+  SetPixels(memTarget, {bg, bg});
+  grSetTarget(memTarget);
+  grDraw(0, 0, keyed, 0);
+  EXPECT_EQ(At(memTarget, 0, 0), 0);
+  EXPECT_EQ(At(memTarget, 1, 0), 0x1234);
+}
+
+TEST_F(Blit, LeftClipKeepsTheRightEdge) {
+  Sprite* src = SurfaceSprite(100, 1);
+  SetPixels(src, Numbered(100, 1));
+  Sprite* t = Target(120, 1, 0);
+  grDraw(-30, 0, 100, 1, src, 0, 0, 0);
+  for (int x = 0; x < 70; ++x) ASSERT_EQ(At(t, x, 0), 1 + 30 + x) << x;
+  for (int x = 70; x < 120; ++x) ASSERT_EQ(At(t, x, 0), 0) << x;
+}
+
+TEST_F(Blit, ClipRectangleOfTheTargetOnEveryEdge) {
+  Sprite* src = SurfaceSprite(8, 8);
+  SetPixels(src, Numbered(8, 8));
+  Sprite* t = Target(8, 8, 0);
+  t->clipLeft = 2, t->clipTop = 3, t->clipRight = 6, t->clipBottom = 7;
+  // Memory source: software copy through the same clipping.
+  Sprite* mem = MemorySprite(8, 8);
+  SetPixels(mem, Numbered(8, 8));
+  for (Sprite* s : {src, mem}) {
+    SetPixels(t, std::vector<uint16_t>(64, 0));
+    grDraw(-1, -1, s, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool inside = x >= 2 && x < 6 && y >= 3 && y < 7;
+        ASSERT_EQ(At(t, x, y), inside ? 1 + (x + 1) + (y + 1) * 256 : 0) << x << "," << y;
+      }
+  }
+}
+
+TEST_F(Blit, MirroredClippedRightAndBottomSkipsTheFirstSourceLines) {
+  Sprite* src = SurfaceSprite(20, 20);
+  SetPixels(src, Numbered(20, 20));
+  Sprite* t = Target(30, 30, 0);
+  // Right edge at 40 clipped to 30 (10 pixels); bottom likewise.
+  grDraw(20, 20, -20, -20, src, 0, 0, 0);
+  for (int y = 20; y < 30; ++y)
+    for (int x = 20; x < 30; ++x) {
+      // Unclipped, column x shows source 19 - (x - 20): still mirrored, the 10 source
+      // columns that belonged to the clipped right part are not shown.
+      const int sc = 19 - (x - 20), sr = 19 - (y - 20);
+      ASSERT_EQ(At(t, x, y), 1 + sc + sr * 256) << x << "," << y;
+    }
+  EXPECT_EQ(At(t, 19, 19), 0);
+}
+
+TEST_F(Blit, MirroredClippedLeftAndTopOnlyShortens) {
+  Sprite* src = SurfaceSprite(20, 20);
+  SetPixels(src, Numbered(20, 20));
+  Sprite* t = Target(30, 30, 0);
+  grDraw(-10, -10, -20, -20, src, 0, 0, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const int sc = 19 - (x + 10), sr = 19 - (y + 10);
+      ASSERT_EQ(At(t, x, y), 1 + sc + sr * 256) << x << "," << y;
+    }
+  EXPECT_EQ(At(t, 10, 0), 0);
+}
+
+TEST_F(Blit, MirroredOneAxisAndKeyedFallback) {
+  Sprite* src = SurfaceSprite(3, 2);
+  SetPixels(src, {1, 2, 0, 4, 5, 6});
+  src->flags |= 1;
+  Sprite* t = Target(3, 2, 9);
+  grDraw(0, 0, -3, 2, src, 0, 0, 0);  // horizontal only
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{9, 2, 1, 6, 5, 4}));
+  SetPixels(t, std::vector<uint16_t>(6, 9));
+  grDraw(0, 0, 3, -2, src, 0, 0, 0);  // vertical only
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{4, 5, 6, 1, 2, 9}));
+  // Unkeyed, the 0 is copied.
+  src->flags &= ~1;
+  grDraw(0, 0, 3, -2, src, 0, 0, 0);
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{4, 5, 6, 1, 2, 0}));
+}
+
+TEST_F(Blit, MirroredUpscaleClippedNeverReadsPastTheRegion) {
+  // 3 source columns stretched to 7 and clipped on the right: rounding may not step onto
+  // the column after the region.
+  Sprite* src = MemorySprite(4, 1);
+  SetPixels(src, {1, 2, 3, 0x7777});
+  Sprite* t = Target(6, 1, 0);
+  grDraw(0, 0, -7, 1, src, 0, 0, 3, 1, 0);
+  for (int x = 0; x < 6; ++x) EXPECT_NE(At(t, x, 0), 0x7777) << x;
+}
+
+TEST_F(Blit, ScalingUpAndDownIsNearestNeighbour) {
+  Sprite* src = MemorySprite(4, 2);
+  SetPixels(src, {1, 2, 3, 4, 5, 6, 7, 8});
+  Sprite* t = Target(8, 4, 0);
+  grDraw(0, 0, 8, 4, src, 0, 0, 4, 2, 0);
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4,
+                                              5, 5, 6, 6, 7, 7, 8, 8, 5, 5, 6, 6, 7, 7, 8, 8}));
+  SetPixels(t, std::vector<uint16_t>(32, 0));
+  grDraw(0, 0, 2, 1, src, 0, 0, 4, 2, 0);
+  EXPECT_EQ(At(t, 0, 0), 1);
+  EXPECT_EQ(At(t, 1, 0), 3);
+  EXPECT_EQ(At(t, 2, 0), 0);
+}
+
+TEST_F(Blit, RegionWarnings) {
+  Sprite* src = SurfaceSprite(10, 10);
+  std::snprintf(src->fileName, sizeof src->fileName, "data/thing.tga");
+  Target(10, 10, 0);
+  grDraw(0, 0, 5, 5, src, 6, 0, 5, 5, 0);  // sx + sw > width
+  grDraw(0, 0, 5, 5, src, -1, 2, 0);
+  grDraw(0, 0, 5, 5, src, 0, 0, 0, 5, 0);  // zero size: silent
+  EXPECT_EQ(TakeLog(),
+            "WARNING: grDraw() have problem with region (6,0,5,5) from Sprite(data/thing.tga, 10, "
+            "10).\n"
+            "WARNING: grDraw() have problem with region (-1,2) from Sprite(data/thing.tga, 10, "
+            "10).\n");
+}
+
+TEST_F(Blit, FrameSelectsTheImage) {
+  Sprite* src = MemorySprite(1, 4);
+  SetPixels(src, {10, 11, 12, 13});
+  grSetAnimation(src, 1000, 4);
+  ASSERT_EQ(src->height, 1);
+  Sprite* t = Target(1, 1, 0);
+  const int frames[][2] = {{0, 10}, {250, 11}, {999, 13}, {1000, 10}, {-1, 10}, {-900, 10}};
+  for (const auto& f : frames) {
+    grDraw(0, 0, src, f[0]);
+    EXPECT_EQ(At(t, 0, 0), f[1]) << "frame " << f[0];
+  }
+}
+
+TEST_F(Blit, SourceBeyondItsStorageIsNotRead) {
+  Sprite* src = MemorySprite(2, 2);
+  SetPixels(src, {1, 2, 3, 4});
+  src->width = 50;  // claims more than it holds
+  src->height = 50;
+  Sprite* t = Target(4, 4, 0);
+  grDraw(0, 0, src, 0);
+  EXPECT_EQ(At(t, 0, 0), 0);
+}
+
+TEST_F(Blit, FillOpaqueHalfwayAndClipped) {
+  Sprite* t = Target(4, 2, 0);
+  grFillRect(-5, 0, 2, 9, 0x00FF0000);  // opacity 0 is opaque
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{0xF800, 0xF800, 0, 0, 0xF800, 0xF800, 0, 0}));
+  grFillRect(2, 0, 4, 1, 0x80FF0000);
+  EXPECT_EQ(At(t, 2, 0), 0x7800);
+  EXPECT_EQ(At(t, 3, 0), 0x7800);
+  EXPECT_EQ(At(t, 2, 1), 0);
+  grFillRect(3, 1, 3, 2, 0xFFFFFFFF);  // empty
+  EXPECT_EQ(At(t, 3, 1), 0);
+  // A memory target is filled in software.
+  Sprite* mem = MemorySprite(2, 1);
+  grSetTarget(mem);
+  grFillRect(0, 0, 2, 1, 0xFF0000FF);
+  EXPECT_EQ(At(mem, 1, 0), 0x001F);
+}
+
+TEST_F(Blit, NoTargetOrNoSpriteIsHarmless) {
+  Sprite* src = MemorySprite(2, 2);
+  grSetTarget(nullptr);
+  grDraw(0, 0, src, 0);
+  grFillRect(0, 0, 5, 5, 0xFFFFFFFF);
+  Target(2, 2, 0);
+  grDraw(0, 0, nullptr, 0);
+  grDraw(DRAW_ADD, 0, 0, 2, 2, nullptr, 0, 0, 2, 2, 0xFFFFFFFF, 0);
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Small fixtures for the graphics tests: a clean layer per test in a folder of its own,
+// picture files written by the tests themselves, and access to the log and message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Sprite;
+
+namespace gfxtest {
+
+// RGB565 from 8-bit channels.
+constexpr uint16_t Rgb(int r, int g, int b) {
+  return uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+// Every test runs in its own folder (CTest runs cases in parallel), with the graphics and
+// resource layers reset and message boxes recorded.
+class GfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The log written since the start of the test (or the last call).
+  std::string TakeLog();
+  std::vector<std::pair<std::string, std::string>>& Messages();  // (text, caption)
+
+ private:
+  std::string oldDir_;
+};
+
+// A sprite of memory pixels (no display surface), w x rows, registered, one reference.
+Sprite* MemorySprite(int w, int rows);
+// A sprite with a display surface, w x rows.
+Sprite* SurfaceSprite(int w, int rows);
+// Gives a sprite an alpha plane covering its storage.
+void AddAlpha(Sprite* s, const std::vector<uint8_t>& alpha);
+// Pixel access through the lock.
+uint16_t& At(Sprite* s, int x, int y);
+void SetPixels(Sprite* s, const std::vector<uint16_t>& pixels);  // row-major, storage size
+std::vector<uint16_t> Pixels(Sprite* s);                         // row-major, storage size
+
+// File writers. TGA channels are given as rows top to bottom of R, G, B[, A] bytes (or one
+// byte a pixel for 8 bits); `topToBottom` picks the stored row order.
+void WriteTga(const std::string& path, int w, int h, int bpp, const std::vector<uint8_t>& data,
+              bool topToBottom = true, bool colorMap = false);
+void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+void WriteText(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// PNG decoding of 8-bit RGB files (filter types 0-4) back to RGB565 (top bits of each
+// channel). False for anything else.
+bool DecodePng(const std::vector<uint8_t>& file, int& w, int& h, std::vector<uint16_t>& out);
+
+}  // namespace gfxtest

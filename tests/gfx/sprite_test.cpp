@@ -1,0 +1,309 @@
+// Sprites from files: sharing and references, the registry, picture and alpha files, the
+// colour key, animation and sprite lists.
+#include "gfx/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/state.h"
+#include "gfx/surface.h"
+#include "tests/gfx/helpers.h"
+
+namespace {
+
+using namespace gfxtest;
+
+class Sprites : public GfxTest {};
+
+// 3 x 2 RGB rows: distinct colours, one pure black pixel when `black`.
+std::vector<uint8_t> Rgb3x2(bool black) {
+  return {255, 255, 255, 8,
+          4,   8,   7,   3,
+          7,  // white, (8,4,8), (7,3,7)
+          200, 100, 50,  uint8_t(black ? 0 : 1),
+          0,   0,   16,  32,
+          64};
+}
+
+TEST_F(Sprites, LoadingTwiceSharesAndReloadReadsAgain) {
+  WriteTga("a.tga", 3, 2, 24, Rgb3x2(false));
+  Sprite* s = grLoadSprite("a.tga");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->refCount(), 1);
+  std::remove("a.tga");
+  Sprite* again = grLoadSprite("A.TGA");  // names compare without case
+  EXPECT_EQ(again, s);
+  EXPECT_EQ(s->refCount(), 2);
+  EXPECT_TRUE(Messages().empty());  // no file access the second time
+  EXPECT_EQ(s->width, 3);
+  // A reload of a missing file keeps the size with a blank picture.
+  EXPECT_EQ(grLoadSprite("a.tga", nullptr, 1), s);
+  EXPECT_EQ(s->width, 3);
+  EXPECT_EQ(s->height, 2);
+  ASSERT_TRUE(s->hasPixels());
+  EXPECT_EQ(At(s, 0, 0), 0);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Sprites, ConvertsToRgb565AndRowOrderDoesNotMatter) {
+  WriteTga("top.tga", 3, 2, 24, Rgb3x2(false), true);
+  WriteTga("bottom.tga", 3, 2, 24, Rgb3x2(false), false);
+  Sprite* top = grLoadSprite("top.tga");
+  Sprite* bottom = grLoadSprite("bottom.tga");
+  const std::vector<uint16_t> expected = {0xFFFF,       0x0821,         0x0000, Rgb(200, 100, 50),
+                                          Rgb(1, 0, 0), Rgb(16, 32, 64)};
+  EXPECT_EQ(Pixels(top), expected);
+  EXPECT_EQ(Pixels(bottom), expected);
+  EXPECT_NE(top->surface, nullptr);  // opaque pictures live in display surfaces
+  EXPECT_EQ(top->alpha, nullptr);
+}
+
+TEST_F(Sprites, ColourKeyFromBlackInTgaNeverInJpeg) {
+  // (7, 3, 7) also converts to 0, so even the "no black" picture has a 0 pixel; a picture
+  // without any 0 pixel is the counter-case.
+  std::vector<uint8_t> noZero(3 * 2 * 3, 200);
+  WriteTga("black.tga", 3, 2, 24, Rgb3x2(true));
+  WriteTga("clean.tga", 3, 2, 24, noZero);
+  std::vector<uint8_t> rgb(16 * 16 * 3, 0);  // all black
+  WriteJpeg("black.jpg", 16, 16, rgb);
+  WriteJpeg("upper.JPG", 16, 16, rgb);
+  EXPECT_TRUE(grLoadSprite("black.tga")->colorKey());
+  EXPECT_FALSE(grLoadSprite("clean.tga")->colorKey());
+  Sprite* jpg = grLoadSprite("black.jpg");
+  EXPECT_EQ(jpg->width, 16);
+  EXPECT_FALSE(jpg->colorKey());
+  EXPECT_FALSE(grLoadSprite("upper.JPG")->colorKey());  // the ".jpg" test ignores case
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Sprites, ThirtyTwoBitPictureKeepsItsAlphaInMemory) {
+  WriteTga("p.tga", 2, 1, 32, {255, 0, 0, 17, 0, 0, 255, 200});
+  Sprite* s = grLoadSprite("p.tga");
+  EXPECT_EQ(s->surface, nullptr);
+  ASSERT_NE(s->alpha, nullptr);
+  EXPECT_EQ(s->alpha[0], 17);
+  EXPECT_EQ(s->alpha[1], 200);
+  EXPECT_EQ(Pixels(s), (std::vector<uint16_t>{0xF800, 0x001F}));
+  EXPECT_FALSE(s->colorKey());
+}
+
+TEST_F(Sprites, SeparateAlphaImage) {
+  WriteTga("pic.tga", 2, 1, 24, {255, 255, 255, 0, 0, 0});
+  WriteTga("_pic.tga", 2, 1, 8, {10, 250});
+  Sprite* s = grLoadSprite("pic.tga");
+  EXPECT_STREQ(s->alphaFileName, "/_pic.tga");  // no directory: the name starts with "/_"
+  // "/_pic.tga" is not this folder's file; an explicit alpha name is.
+  EXPECT_EQ(s->alpha, nullptr);
+  Sprite* t = grLoadSprite("pic2.tga", "_pic.tga");
+  EXPECT_NE(t->alpha, nullptr);  // picture missing ...
+  EXPECT_EQ(t->width, 2);        // ... the sprite takes the alpha's size, without pixels,
+                                 // and the missing picture is still reported
+  EXPECT_FALSE(t->hasPixels());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], (std::pair<std::string, std::string>{"pic2.tga", "file not found"}));
+}
+
+TEST_F(Sprites, AlphaNextToPictureInAFolder) {
+  ASSERT_EQ(system("mkdir -p d"), 0);
+  WriteTga("d/pic.tga", 2, 1, 24, {255, 255, 255, 0, 0, 0});
+  WriteTga("d/_pic.tga", 2, 1, 8, {10, 250});
+  Sprite* s = grLoadSprite("d/pic.tga");
+  ASSERT_NE(s->alpha, nullptr);
+  EXPECT_EQ(s->alpha[0], 10);
+  EXPECT_EQ(s->alpha[1], 250);
+  EXPECT_NE(s->surface, nullptr);  // an opaque picture with an alpha image keeps its surface
+  // A colour-mapped alpha image is reported and used all the same.
+  WriteTga("d/q.tga", 2, 1, 24, {255, 255, 255, 0, 0, 0});
+  WriteTga("d/_q.tga", 2, 1, 8, {3, 4}, true, true);
+  Sprite* q = grLoadSprite("d/q.tga");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].second, "Error : alpha format must be gray scale");
+  EXPECT_EQ(Messages()[0].first, "d/_q.tga");
+  ASSERT_NE(q->alpha, nullptr);
+  EXPECT_EQ(q->alpha[0], 255 - 3);  // the map's first byte (blue) of index 3
+}
+
+TEST_F(Sprites, AlphaOfAnotherSizeIsScaledOverThePicture) {
+  WriteTga("big.tga", 4, 2, 24, std::vector<uint8_t>(4 * 2 * 3, 100));
+  WriteTga("_small.tga", 2, 1, 8, {0, 200});
+  Sprite* s = grLoadSprite("big.tga", "_small.tga");
+  EXPECT_EQ(s->width, 4);
+  EXPECT_EQ(s->height, 2);
+  ASSERT_NE(s->alpha, nullptr);
+  EXPECT_EQ(s->alphaCols, 4);
+  EXPECT_EQ(s->alphaRows, 2);
+  EXPECT_EQ(s->alpha[0], 0);
+  EXPECT_EQ(s->alpha[3], 200);
+  EXPECT_EQ(s->alpha[7], 200);
+  EXPECT_NE(TakeLog().find("alpha scaled"), std::string::npos);
+}
+
+TEST_F(Sprites, MissingAndUnknownFiles) {
+  Sprite* missing = grLoadSprite("nothing.tga");
+  ASSERT_NE(missing, nullptr);  // registered all the same
+  EXPECT_EQ(missing->width, 0);
+  EXPECT_EQ(grFindSprite("NOTHING.TGA"), missing);
+  WriteText("pic.bmp", "BM");
+  Sprite* unknown = grLoadSprite("pic.bmp");
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_FALSE(unknown->hasPixels());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"nothing.tga", "file not found"}, {"pic.bmp", "unknown file format"}};
+  EXPECT_EQ(Messages(), expected);  // one message each, nothing after "unknown file format"
+  EXPECT_EQ(grLoadSprite(""), nullptr);
+  EXPECT_EQ(grLoadSprite(nullptr), nullptr);
+}
+
+TEST_F(Sprites, RefusedTgaStopsTheLoad) {
+  std::vector<uint8_t> rle(18 + 12, 0);
+  rle[2] = 10;  // run-length true colour
+  rle[12] = 2, rle[14] = 2, rle[16] = 24;
+  FILE* f = std::fopen("rle.tga", "wb");
+  std::fwrite(rle.data(), 1, rle.size(), f);
+  std::fclose(f);
+  Sprite* s = grLoadSprite("rle.tga");
+  EXPECT_FALSE(s->hasPixels());
+  EXPECT_TRUE(Messages().empty());  // the reader said "unknown file format"; no "file not found"
+  WriteTga("short.tga", 30, 30, 24, std::vector<uint8_t>(30 * 30 * 3, 9));
+  std::vector<uint8_t> bytes = ReadBytes("short.tga");
+  bytes.resize(bytes.size() / 2);
+  f = std::fopen("short.tga", "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  EXPECT_FALSE(grLoadSprite("short.tga")->hasPixels());
+}
+
+TEST_F(Sprites, ReferencesAndSlotReuse) {
+  Sprite* a = grCreateSprite(4, 4, "");
+  Sprite* b = grCreateSprite(4, 4, "");
+  ASSERT_EQ(grRegistrySlot(0), a);
+  ASSERT_EQ(grRegistrySlot(1), b);
+  grAddRef(a);
+  EXPECT_EQ(a->refCount(), 2);
+  grRelease(a);
+  EXPECT_EQ(grRegistrySlot(0), a);  // still referenced
+  grRelease(a);
+  EXPECT_EQ(grRegistrySlot(0), nullptr);
+  EXPECT_EQ(grRegistrySize(), 2);  // no compaction
+  Sprite* c = grCreateSprite(2, 2, "");
+  EXPECT_EQ(grRegistrySlot(0), c);  // first empty slot reused
+  grAddRef(nullptr);
+  grRelease(nullptr);
+}
+
+TEST_F(Sprites, RegistryGrowsByHalf) {
+  EXPECT_EQ(grRegistryCapacity(), 0);
+  grCreateSprite(1, 1, "");
+  EXPECT_EQ(grRegistryCapacity(), 500);
+  for (int i = 1; i < 500; ++i) grCreateSprite(1, 1, "");
+  EXPECT_EQ(grRegistryCapacity(), 500);
+  grCreateSprite(1, 1, "");
+  EXPECT_EQ(grRegistryCapacity(), 750);
+  EXPECT_EQ(grRegistrySize(), 501);
+}
+
+TEST_F(Sprites, ReleasingTheTargetClearsIt) {
+  Sprite* t = grCreateSprite(2, 2, "");
+  grSetTarget(t);
+  grRelease(t);
+  EXPECT_EQ(grGetTarget(), nullptr);
+}
+
+TEST_F(Sprites, CreateKeepsTheSizeAndFallsBackToNothing) {
+  Sprite* s = grCreateSprite(30, 20, "");
+  EXPECT_EQ(s->width, 30);
+  EXPECT_EQ(s->height, 20);
+  ASSERT_NE(s->surface, nullptr);
+  EXPECT_EQ(s->surface->width(), 30);
+  EXPECT_EQ(s->surface->height(), 20);
+  EXPECT_EQ(s->clipRight, 30);
+  grState().refuseSurfaces = true;
+  Sprite* none = grCreateSprite(30, 20, "");
+  EXPECT_FALSE(none->hasPixels());
+  // A loaded opaque picture falls back to memory pixels.
+  WriteTga("m.tga", 2, 1, 24, {255, 0, 0, 0, 0, 255});
+  Sprite* m = grLoadSprite("m.tga");
+  EXPECT_EQ(m->surface, nullptr);
+  EXPECT_EQ(m->pitch, 4);
+  EXPECT_EQ(Pixels(m), (std::vector<uint16_t>{0xF800, 0x001F}));
+}
+
+TEST_F(Sprites, FrameSelection) {
+  Sprite s;
+  s.time = 1000;
+  s.length = 4;
+  const int cases[][2] = {{250, 1},  {999, 3},  {1000, 0}, {0, 0},   {-1, 0},
+                          {-249, 0}, {-250, 0}, {-999, 0}, {2250, 1}};
+  for (const auto& c : cases) EXPECT_EQ(grFrameIndex(&s, c[0]), c[1]) << "frame " << c[0];
+  Sprite one;
+  EXPECT_EQ(grFrameIndex(&one, 123456), 0);
+}
+
+TEST_F(Sprites, SetAnimationDividesTheFullHeight) {
+  Sprite* s = grCreateSprite(8, 64, "");
+  grSetAnimation(s, 1000, 4);
+  EXPECT_EQ(s->height, 16);
+  EXPECT_EQ(s->clipBottom, 64);
+  EXPECT_EQ(s->time, 1000);
+  grSetAnimation(s, 500, 2);  // divides the full height again, not the image height
+  EXPECT_EQ(s->height, 32);
+  grSetAnimation(s, 0, 4);  // ignored: it would divide by zero
+  grSetAnimation(s, 100, 0);
+  EXPECT_EQ(s->time, 500);
+  EXPECT_EQ(s->length, 2);
+  grSetAnimation(nullptr, 1, 1);
+}
+
+TEST_F(Sprites, AlphaNames) {
+  const char* cases[][2] = {
+      {"data/combo.tga", "data/_combo.tga"}, {"data/menu/gates.jpg", "data/menu/_gates.tga"},
+      {"combo.tga", "/_combo.tga"},          {"data\\x.jpg", "data/_x.tga"},
+      {"data/noext", "data/_noext.tga"},     {"a.b/c", "a.b/_c.tga"}};
+  for (const auto& c : cases) EXPECT_EQ(grAlphaNameFor(c[0]), c[1]) << c[0];
+}
+
+TEST_F(Sprites, LongNamesAreCut) {
+  std::string name(80, 'x');
+  Sprite* s = grLoadSprite(name.c_str());
+  EXPECT_EQ(std::string(s->key).size(), 63u);
+  EXPECT_EQ(grCompareNames("abc", "ABD"), -1);
+  EXPECT_EQ(grCompareNames("b", "A"), 1);
+  EXPECT_EQ(grCompareNames("[", "{"), -1);  // only a-z fold
+}
+
+TEST_F(Sprites, SpriteListsLoadThenKeepOnlyWhatIsReferenced) {
+  WriteTga("one.tga", 2, 4, 24, std::vector<uint8_t>(2 * 4 * 3, 50));
+  WriteTga("two.tga", 2, 2, 24, std::vector<uint8_t>(2 * 2 * 3, 60));
+  WriteTga("font.tga", 20, 10, 24, std::vector<uint8_t>(20 * 10 * 3, 70));
+  WriteText("font.fh", "5 10 1\n65 0 0 0 8 1\n");
+  WriteText("list.ini",
+            "[First]\nname = one.tga\nlength = 2\ntime = 400\n"
+            "[Second]\nname = two.tga\nlength = 2\n"
+            "[Letters]\nname = font.tga\nfont = 1\n");
+  grLoadSpriteList("list.ini");
+  Sprite* first = grFindSprite("first");
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->fileName, "one.tga");
+  EXPECT_EQ(first->height, 2);  // animation applied
+  EXPECT_EQ(first->time, 400);
+  Sprite* second = grFindSprite("Second");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->length, 1);  // time missing: not applied
+  Sprite* letters = grFindSprite("LETTERS");
+  ASSERT_NE(letters, nullptr);
+  ASSERT_TRUE(letters->isFont());
+  EXPECT_EQ(static_cast<Font*>(letters)->glyphWidth['A'], 8);
+  EXPECT_EQ(grLoadSprite("First"), first);
+  grReleaseSpriteList("list.ini");
+  EXPECT_EQ(grFindSprite("First"), first);
+  EXPECT_EQ(first->refCount(), 1);
+  EXPECT_EQ(grFindSprite("Second"), nullptr);
+  EXPECT_EQ(grFindSprite("Letters"), nullptr);
+}
+
+}  // namespace
