@@ -187,6 +187,7 @@ TEST_F(ImageTest, UnreadableTgaFilesAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     cTGAImage img;
+    img.setName("test.tga");
     EXPECT_NE(img.LoadFromMemory(FileData::Own(c.file)), 0);
     EXPECT_EQ(img.width, 0);
     EXPECT_EQ(img.height, 0);
@@ -194,6 +195,8 @@ TEST_F(ImageTest, UnreadableTgaFilesAreRefused) {
     EXPECT_EQ(img.ExtractChannel(dst, 0, 1, 4, 8, 0, 4, 4), 0);  // nothing to give
     EXPECT_EQ(dst, std::vector<uint8_t>(16, 0));
   }
+  LogReset();
+  EXPECT_THAT(Read("gerr.log"), ::testing::HasSubstr("WARNING: TGA test.tga has an image id"));
   // A trailing footer after the pixels is fine.
   auto longer = good;
   longer.resize(good.size() + 26, 0);

@@ -157,6 +157,11 @@ TEST_F(IniTest, SetStringCases) {
   }
 }
 
+TEST_F(IniTest, NullValueWritesAnEmptyOne) {
+  EXPECT_TRUE(IniSetString("e.ini", "s", "k", nullptr));
+  EXPECT_EQ(Read("e.ini"), "[s]\r\nk=\r\n");
+}
+
 TEST_F(IniTest, SetOnMissingFileCreatesIt) {
   ASSERT_FALSE(Exists("profiles.ini"));
   EXPECT_STREQ(IniGetString("profiles.ini", "MAIN", "LAST"), "");  // caches the empty file
@@ -174,6 +179,8 @@ TEST_F(IniTest, SetRefusesWhatWouldNotReadBack) {
   Write("r.ini", "[s]\r\n");
   EXPECT_FALSE(IniSetString("r.ini", "a]b", "k", "v"));
   EXPECT_FALSE(IniSetString("r.ini", "s", "k\nx", "v"));
+  EXPECT_FALSE(IniSetString("r.ini", "s", " k", "v"));   // would read back as "k"
+  EXPECT_FALSE(IniSetString("r.ini", "s", "[k", "v]"));  // would read back as a header
   EXPECT_FALSE(IniSetString("r.ini", "s", "k", std::string(1100, 'v').c_str()));
   EXPECT_FALSE(IniSetString(std::string(300, 'f').c_str(), "s", "k", "v"));
   EXPECT_EQ(Read("r.ini"), "[s]\r\n");
