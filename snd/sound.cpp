@@ -539,3 +539,8 @@ CSound* SoundLibAt(int slot) {
              ? lib[static_cast<size_t>(slot)].get()
              : nullptr;
 }
+
+uint32_t SoundGeneratorSeed() {
+  Guard g(Snd().lock);
+  return Snd().seed;
+}

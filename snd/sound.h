@@ -114,3 +114,4 @@ void PlayTransitionSoundByName(const char* name);
 int SoundLibSlotCount();   // slots in use or empty
 int SoundLibSoundCount();  // sounds held
 CSound* SoundLibAt(int slot);
+uint32_t SoundGeneratorSeed();  // the variant generator's current seed

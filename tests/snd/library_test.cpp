@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/log.h"
+#include "res/ini.h"
+#include "snd/mixer.h"
+#include "snd/sound.h"
+#include "snd/sound_device.h"
+#include "tests/snd/fixtures.h"
+
+using namespace sndtest;
+
+namespace {
+
+TEST(VolumeToAttenuation, MatchesTheCurve) {
+  struct Case {
+    float v;
+    int want;
+  } cases[] = {{0, -10000},  {0.01f, -4881}, {0.1f, -1973}, {0.25f, -1093}, {0.5f, -512},
+               {0.7f, -260}, {0.9f, -73},    {1, 0},        {-3, -10000},   {7, 0}};
+  for (const Case& c : cases) EXPECT_EQ(VolumeToAttenuation(c.v), c.want) << c.v;
+}
+
+class SoundLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SoundDeviceOptions o;
+    o.openOutput = false;
+    o.serviceThread = false;
+    o.deviceWithoutOutput = true;
+    ASSERT_TRUE(sndInitWith(o));
+    for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(WritePatternWav(Path(n, "wav"), 8000));
+    // Music long enough to stream for a while.
+    ASSERT_TRUE(WritePatternWav(Path("m1", "wav"), 400000));
+    ASSERT_TRUE(WritePatternWav(Path("m2", "wav"), 400000));
+    ASSERT_TRUE(WritePatternWav(Path("m3", "wav"), 400000));
+  }
+  void TearDown() override {
+    SoundShutdown();
+    IniFlushCache();
+  }
+  std::string Path(const char* stem, const char* ext) const {
+    return dir_.File(std::string(stem) + "." + ext);
+  }
+  // Writes a sound set; "@" in the text stands for the fixture directory.
+  std::string SoundSet(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '@' ? dir_.Path().string() : std::string(1, ch);
+    std::string file = dir_.File("snd.ini");
+    std::ofstream(file) << out;
+    return file;
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      SoundDeviceRender(50, nullptr);
+      SoundServicePass();
+    }
+  }
+  TempDir dir_;
+};
+
+const char* kSet =
+    "[main]\nmaxvolume = 0.5\nloop = 1\n"
+    "[a]\nname = @/a.wav\nmaxvolume = 1\npan = -0.5\nloop = 0.9\nr = 3.7\n"
+    "[b]\nname = @/b.wav\n"
+    "[c]\nname = @/c.wav\nloop = \nmaxfrq = 0\nminfrq = 5\n"
+    "[ev]\nname0 = a\nname1 = b\nname2 = c\nr = 2\n"
+    "[noname0]\nname1 = a\nname2 = b\n"
+    "[selfish]\nname0 = selfish\n"
+    "[late]\nname0 = d\n"
+    "[d]\nname = @/d.wav\n";
+
+TEST_F(SoundLibrary, SectionsReadTheirKeysWithDefaultsFromMain) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  auto* a = static_cast<CSoundDX*>(FindSound("a"));
+  auto* b = static_cast<CSoundDX*>(FindSound("B"));
+  auto* c = static_cast<CSoundDX*>(FindSound("c"));
+  ASSERT_TRUE(a && b && c);
+  EXPECT_FALSE(a->loop) << "0.9 truncates to 0";
+  EXPECT_EQ(a->volume, 1.0f);
+  EXPECT_EQ(a->buffer->GetVolume(), 0);
+  EXPECT_TRUE(b->loop) << "missing: from main";
+  EXPECT_EQ(b->volume, 0.5f);
+  EXPECT_EQ(b->buffer->GetVolume(), -512);
+  EXPECT_TRUE(c->loop) << "empty: from main";
+  EXPECT_EQ(c->maxFrequency, 1.0f) << "maxfrq 0 makes both frequencies 1";
+  EXPECT_EQ(c->minFrequency, 1.0f);
+  // A sound plays at its own pan: -0.5 keeps the left side and lowers the right one.
+  EXPECT_EQ(a->pan, -0.5f);
+  EXPECT_EQ(a->buffer->GetPan(), -512);
+  // "r" of the event (2) overrides that of its variants.
+  EXPECT_EQ(a->rSquared, 4);
+  EXPECT_EQ(FindSound("ev")->rSquared, 4);
+  EXPECT_EQ(FindSound("d")->rSquared, 0);
+}
+
+TEST_F(SoundLibrary, EventsCollectTheirVariantsUntilTheFirstGap) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  auto* ev = static_cast<CSoundEvent*>(FindSound("ev"));
+  ASSERT_TRUE(ev && ev->IsEvent());
+  ASSERT_EQ(ev->variantCount, 3u);
+  EXPECT_EQ(ev->variants[0], FindSound("a"));
+  EXPECT_EQ(ev->variants[2], FindSound("c"));
+  auto* none = static_cast<CSoundEvent*>(FindSound("noname0"));
+  ASSERT_TRUE(none && none->IsEvent());
+  EXPECT_EQ(none->variantCount, 0u) << "no name0: no variants, whatever follows";
+  auto* late = static_cast<CSoundEvent*>(FindSound("late"));
+  ASSERT_EQ(late->variantCount, 1u);
+  EXPECT_NE(static_cast<CSoundDX*>(late->variants[0])->buffer, nullptr)
+      << "a variant defined further down is loaded from its section";
+}
+
+TEST_F(SoundLibrary, InstancesOfAnEventFollowTheLibrarysGenerator) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  uint32_t seed = 125423;
+  const char* names[] = {"a", "b", "c"};
+  for (int i = 0; i < 12; ++i) {
+    seed = seed * 214013u + 2531011u;
+    int pick = static_cast<int>(3u * ((seed >> 16) & 0x7FFF) / 32768u);
+    CSoundDX* s = GetSound(i % 2 ? "EV" : "ev", SNDTYPE_SOUND);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->name, names[pick]) << "draw " << i;
+    EXPECT_NE(s->buffer, nullptr);
+    EXPECT_NE(s, FindSound(names[pick])) << "a new instance, not the template";
+  }
+}
+
+TEST_F(SoundLibrary, AnEventWithoutVariantsGivesSilenceAndDrawsNothing) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  uint32_t seed = SoundGeneratorSeed();
+  CSoundDX* s = GetSound("noname0", SNDTYPE_SOUND);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->buffer, nullptr);
+  EXPECT_EQ(SoundGeneratorSeed(), seed);
+  SoundPlay(s, 0);
+  EXPECT_FALSE(SoundIsPlaying(s));
+}
+
+TEST_F(SoundLibrary, AnEventNamingItselfDoesNotHang) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  CSoundDX* s = GetSound("selfish", SNDTYPE_SOUND);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->buffer, nullptr);
+  EXPECT_FALSE(SoundIsPlaying(FindSound("selfish")));
+}
+
+TEST_F(SoundLibrary, GetSoundByNameOrFile) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  EXPECT_EQ(GetSound("", SNDTYPE_SOUND), nullptr);
+  EXPECT_EQ(GetSound(nullptr, SNDTYPE_SOUND), nullptr);
+  CSoundDX* file = GetSound(Path("d", "wav").c_str(), SNDTYPE_MUSIC);
+  ASSERT_NE(file, nullptr);
+  EXPECT_STREQ(file->name, Path("d", "wav").c_str());
+  EXPECT_EQ(file->sndMode, SNDTYPE_MUSIC);
+  EXPECT_NE(file->reader, nullptr) << "music streams";
+  CSoundDX* nothing = GetSound("no_such_sound", SNDTYPE_SOUND);
+  ASSERT_NE(nothing, nullptr);
+  EXPECT_EQ(nothing->buffer, nullptr);
+}
+
+TEST_F(SoundLibrary, PlayOnceFollowsTheChannelVolumeAndReleasesFinishedSounds) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  int base = SoundLibSoundCount();
+  SetChannelVolume(0, 0);
+  EXPECT_EQ(SoundPlayOnce("a", 0), nullptr);
+  SetChannelVolume(0.009f, 0);
+  EXPECT_EQ(SoundPlayOnce("a", 0), nullptr);
+  EXPECT_EQ(SoundLibSoundCount(), base) << "nothing was made";
+  SetChannelVolume(0.01f, 0);
+  CSoundDX* s = SoundPlayOnce("b", 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->bAuto);
+  EXPECT_FALSE(s->loop) << "played once even though b loops";
+  EXPECT_TRUE(SoundIsPlaying(s));
+  EXPECT_EQ(SoundPlayOnce("a", 7), nullptr) << "no such channel";
+  SoundDeviceRender(100, nullptr);  // b (2000 frames) has finished
+  EXPECT_EQ(SoundLibSoundCount(), base + 1);
+  SoundPlayOnce("", 0);
+  EXPECT_EQ(SoundLibSoundCount(), base);
+}
+
+TEST_F(SoundLibrary, ChannelVolumeIsReappliedToEverySound) {
+  CSoundDX* music = LoadSoundFile(Path("m1", "wav").c_str(), SNDTYPE_MUSIC);
+  CSoundDX* effect = LoadSoundFile(Path("a", "wav").c_str(), SNDTYPE_SOUND);
+  SetChannelVolume(0.5f, 1);
+  EXPECT_EQ(music->buffer->GetVolume(), -512);
+  EXPECT_EQ(effect->buffer->GetVolume(), 0);
+  EXPECT_EQ(music->volume, 1.0f) << "the sound's own volume is kept";
+  SetChannelVolume(0.25f, 0);
+  EXPECT_EQ(effect->buffer->GetVolume(), -1093);
+  SetChannelVolume(1, 1);
+  EXPECT_EQ(music->buffer->GetVolume(), 0);
+}
+
+TEST_F(SoundLibrary, PlayMusicOfTheSameTrackDoesNothing) {
+  std::string m1 = Path("m1", "wav");
+  PlayMusic(m1.c_str());
+  CSoundDX* cur = CurrentMusic();
+  ASSERT_NE(cur, nullptr);
+  Ticks(25);
+  int count = SoundLibSoundCount();
+  PlayMusic(m1.c_str());
+  EXPECT_EQ(CurrentMusic(), cur);
+  EXPECT_EQ(NextMusic(), nullptr);
+  EXPECT_EQ(cur->fadeMode, SND_FADE_NONE);
+  EXPECT_EQ(SoundLibSoundCount(), count);
+  EXPECT_EQ(cur->buffer->GetVolume(), 0);
+}
+
+TEST_F(SoundLibrary, PlayMusicOfAnotherTrackFadesOutThenIn) {
+  std::string m1 = Path("m1", "wav"), m2 = Path("m2", "wav");
+  PlayMusic(m1.c_str());
+  CSoundDX* first = CurrentMusic();
+  EXPECT_EQ(first->buffer->GetVolume(), -10000) << "a fade in starts silent";
+  Ticks(20);
+  EXPECT_EQ(first->buffer->GetVolume(), 0);
+  EXPECT_EQ(first->fadeMode, SND_FADE_NONE);
+
+  PlayMusic(m2.c_str());
+  CSoundDX* second = NextMusic();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(SoundIsPlaying(second));
+  for (int t = 1; t < 20; ++t) {
+    Ticks(1);
+    ASSERT_EQ(CurrentMusic(), first) << t;
+    EXPECT_TRUE(SoundIsPlaying(first));
+    EXPECT_EQ(first->buffer->GetVolume(), VolumeToAttenuation((1000 - 50 * t) / 1000.0f)) << t;
+  }
+  Ticks(1);  // one second: the first track has stopped and the second begins
+  EXPECT_EQ(CurrentMusic(), second);
+  EXPECT_EQ(NextMusic(), nullptr);
+  EXPECT_EQ(SoundLibAt(0), nullptr) << "the replaced track is released";
+  EXPECT_TRUE(SoundIsPlaying(second));
+  EXPECT_EQ(second->buffer->GetVolume(), -10000);
+  for (int t = 1; t <= 20; ++t) {
+    Ticks(1);
+    EXPECT_EQ(second->buffer->GetVolume(), VolumeToAttenuation(50 * t / 1000.0f)) << t;
+  }
+  EXPECT_EQ(second->fadeMode, SND_FADE_NONE);
+  EXPECT_TRUE(second->bQuant) << "a stream stays with the streaming thread";
+}
+
+TEST_F(SoundLibrary, MusicSwitchesDoNotPileUpSounds) {
+  const std::string tracks[] = {Path("m1", "wav"), Path("m2", "wav"), Path("m3", "wav")};
+  PlayMusic(tracks[0].c_str());
+  Ticks(20);
+  for (int i = 1; i <= 12; ++i) {
+    PlayMusic(tracks[i % 3].c_str());
+    Ticks(i % 4 == 0 ? 5 : 41);  // some switches are overtaken by the next one
+  }
+  Ticks(41);
+  EXPECT_LE(SoundLibSoundCount(), 2);
+  ASSERT_NE(CurrentMusic(), nullptr);
+  EXPECT_STREQ(CurrentMusic()->name, tracks[0].c_str());
+  EXPECT_TRUE(SoundIsPlaying(CurrentMusic()));
+}
+
+TEST_F(SoundLibrary, StopMusicCallsOffASwitchInProgress) {
+  PlayMusic(Path("m1", "wav").c_str());
+  Ticks(20);
+  PlayMusic(Path("m2", "wav").c_str());
+  Ticks(5);
+  StopMusic();
+  EXPECT_EQ(NextMusic(), nullptr);
+  EXPECT_FALSE(SoundIsPlaying(CurrentMusic()));
+  PlayMusic(Path("m3", "wav").c_str());
+  Ticks(60);
+  EXPECT_STREQ(CurrentMusic()->name, Path("m3", "wav").c_str());
+  PlayMusic(nullptr);  // no name: the current track goes on
+  EXPECT_STREQ(CurrentMusic()->name, Path("m3", "wav").c_str());
+  StopMusic();
+  PlayMusic("");
+  EXPECT_TRUE(SoundIsPlaying(CurrentMusic())) << "no name resumes a stopped track";
+}
+
+TEST_F(SoundLibrary, PauseAndResumeAllFollowFocus) {
+  CSoundDX* fx = LoadSoundFile(Path("a", "wav").c_str(), SNDTYPE_SOUND);
+  CSoundDX* idle = LoadSoundFile(Path("b", "wav").c_str(), SNDTYPE_SOUND);
+  CSoundDX* music = LoadSoundFile(Path("m1", "wav").c_str(), SNDTYPE_MUSIC);
+  SoundPlay(fx, 1);
+  SoundPlay(music, 1);
+  PauseAllSounds();
+  EXPECT_FALSE(SoundIsPlaying(fx));
+  EXPECT_FALSE(SoundIsPlaying(music));
+  EXPECT_TRUE(fx->pausedByFocus);
+  EXPECT_FALSE(idle->pausedByFocus);
+  uint32_t pos = fx->buffer->GetCurrentPosition();
+  ResumeAllSounds();
+  EXPECT_TRUE(SoundIsPlaying(fx));
+  EXPECT_TRUE(SoundIsPlaying(music));
+  EXPECT_FALSE(SoundIsPlaying(idle));
+  EXPECT_FALSE(fx->pausedByFocus);
+  EXPECT_EQ(fx->buffer->GetCurrentPosition(), pos) << "a pause does not rewind";
+}
+
+TEST_F(SoundLibrary, OperationsOnEventsDoNothingButTheyReportTheirVariants) {
+  LoadSoundSet(SoundSet(kSet).c_str());
+  CSound* ev = FindSound("ev");
+  SoundPlay(ev, 1);
+  SoundSetVolume(ev, 0.1f);
+  SoundFade(ev, SND_FADE_OUT, nullptr);
+  EXPECT_FALSE(SoundIsPlaying(ev));
+  EXPECT_FALSE(ev->bQuant);
+  SoundPlay(FindSound("b"), 1);
+  EXPECT_TRUE(SoundIsPlaying(ev));
+}
+
+TEST_F(SoundLibrary, ReleasingASharedVariantLeavesNoDanglingReference) {
+  std::string set = SoundSet(
+      "[main]\nmaxvolume = 1\n[a]\nname = @/a.wav\n[b]\nname = @/b.wav\n"
+      "[e1]\nname0 = a\nname1 = b\n[e2]\nname0 = b\n");
+  LoadSoundSet(set.c_str());
+  SoundRelease(FindSound("e1"));  // takes a and b with it
+  EXPECT_EQ(FindSound("a"), nullptr);
+  auto* e2 = static_cast<CSoundEvent*>(FindSound("e2"));
+  ASSERT_NE(e2, nullptr);
+  EXPECT_EQ(e2->variantCount, 0u);
+  CSoundDX* s = GetSound("e2", SNDTYPE_SOUND);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->buffer, nullptr);
+  SoundRelease(s);
+  SoundRelease(s);  // a second release of the same sound does nothing
+  UnloadSoundSet(set.c_str());
+  EXPECT_EQ(SoundLibSoundCount(), 0);
+}
+
+TEST_F(SoundLibrary, SlotsAreReusedAndTheLibraryGrows) {
+  std::vector<CSoundDX*> made;
+  for (int i = 0; i < 450; ++i) made.push_back(LoadSoundFile("", SNDTYPE_SOUND));
+  EXPECT_EQ(SoundLibSlotCount(), 450);
+  SoundRelease(made[3]);
+  SoundRelease(made[7]);
+  EXPECT_EQ(SoundLibAt(3), nullptr);
+  CSoundDX* again = LoadSoundFile("", SNDTYPE_SOUND);
+  EXPECT_EQ(SoundLibAt(3), again) << "the first empty slot is taken";
+  EXPECT_EQ(SoundLibSlotCount(), 450);
+}
+
+TEST_F(SoundLibrary, LongNamesAreCutAndLongFileNamesStaySilent) {
+  std::string longName(100, 'x');
+  CSoundDX* s = LoadSoundFile((longName + ".wav").c_str(), SNDTYPE_SOUND);
+  EXPECT_EQ(std::strlen(s->name), 63u);
+  EXPECT_EQ(s->fileName[0], 0);
+  EXPECT_EQ(s->buffer, nullptr);
+}
+
+// Everything the sound layer writes to the log goes to the working directory, so this test
+// works in a directory of its own.
+TEST_F(SoundLibrary, StartingAndPlayingWritesNothingToTheLogButTheDumpDoes) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  TempDir logDir;
+  ASSERT_EQ(chdir(logDir.Path().c_str()), 0);
+  LogReset();
+  SoundShutdown();
+  SoundDeviceOptions o;
+  o.openOutput = false;
+  o.serviceThread = false;
+  o.deviceWithoutOutput = true;
+  ASSERT_TRUE(sndInitWith(o));
+  LoadSoundSet(SoundSet(kSet).c_str());
+  SoundPlayOnce("ev", 0);
+  PlayMusic(Path("m1", "wav").c_str());
+  Ticks(10);
+  bool logged = std::filesystem::exists("gerr.log");
+  sndDBGOut();
+  LogReset();
+  std::ifstream in("gerr.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_FALSE(logged);
+  std::string log = text.str();
+  EXPECT_NE(log.find("--------------- sndDBGOut() - START -------------\n"), std::string::npos);
+  EXPECT_NE(log.find("SoundLib[0]\nname=a\nsndMode=SNDTYPE_SOUND\nbQuant=0\nbAuto=0\nIsPlay=0\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("sndMode=SNDTYPE_MUSIC\nbQuant=1\nbAuto=0\nIsPlay=1\n"), std::string::npos);
+  EXPECT_NE(log.find("--------------- sndDBGOut() - FINISH -------------\n"), std::string::npos);
+}
+
+TEST(SoundServiceThread, AFullMusicSwitchDoesNotDeadlock) {
+  TempDir dir;
+  ASSERT_TRUE(WritePatternWav(dir.File("m1.wav"), 400000));
+  ASSERT_TRUE(WritePatternWav(dir.File("m2.wav"), 400000));
+  SoundDeviceOptions o;
+  o.openOutput = false;
+  o.serviceThread = true;
+  o.deviceWithoutOutput = true;
+  ASSERT_TRUE(sndInitWith(o));
+  // The output is played by hand here while the real thread services the sounds.
+  auto waitFor = [](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      SoundDeviceRender(10, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  PlayMusic(dir.File("m1.wav").c_str());
+  EXPECT_TRUE(waitFor([] { return CurrentMusic()->buffer->GetVolume() == 0; }));
+  PlayMusic(dir.File("m2.wav").c_str());
+  std::string m2 = dir.File("m2.wav");
+  EXPECT_TRUE(waitFor([&] {
+    CSoundDX* cur = CurrentMusic();
+    return cur && cur->name == m2 && cur->buffer->GetVolume() == 0;
+  }));
+  EXPECT_TRUE(SoundIsPlaying(CurrentMusic()));
+  SoundShutdown();
+}
+
+}  // namespace
