@@ -11,7 +11,7 @@
 namespace assetc {
 
 bool WriteContactSheet(const std::vector<Entry>& entries, const std::filesystem::path& outRoot,
-                       const std::filesystem::path& png, std::string* error,
-                       double zoom = 1.0, const std::string& only = "");
+                       const std::filesystem::path& png, std::string* error, double zoom = 1.0,
+                       const std::string& only = "");
 
 }  // namespace assetc

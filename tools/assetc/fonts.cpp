@@ -70,9 +70,9 @@ const Style* FindStyle(const std::string& name) {
 
 struct Glyph {
   int code = 0;
-  int cellW = 0;            // cell width in the image
-  int pre = 0, post = 0;    // signed offsets, |v| <= 7
-  int inkX = 0, inkY = 0;   // where the coverage bitmap goes in the cell
+  int cellW = 0;           // cell width in the image
+  int pre = 0, post = 0;   // signed offsets, |v| <= 7
+  int inkX = 0, inkY = 0;  // where the coverage bitmap goes in the cell
   int bw = 0, bh = 0;
   std::vector<uint8_t> cov;
 };

@@ -65,8 +65,8 @@ int CopyTree(const fs::path& src, const fs::path& dst) {
 }
 
 struct Context {
-  fs::path source;     // repository root
-  fs::path outRoot;    // parent of the data tree (manifest paths start with "data/")
+  fs::path source;   // repository root
+  fs::path outRoot;  // parent of the data tree (manifest paths start with "data/")
   fs::path stamps;
   std::vector<fs::path> fontDirs;
   uint64_t toolHash = 0;
@@ -103,7 +103,8 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
       Image flat = img;
       for (size_t i = 0; i < flat.rgba.size(); i += 4) {
         int a = flat.rgba[i + 3];
-        for (int c = 0; c < 3; ++c) flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
+        for (int c = 0; c < 3; ++c)
+          flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
         flat.rgba[i + 3] = 255;
       }
       LiftPureBlack(flat);
@@ -136,7 +137,8 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
       Image flat = img;
       for (size_t i = 0; i < flat.rgba.size(); i += 4) {
         int a = flat.rgba[i + 3];
-        for (int c = 0; c < 3; ++c) flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
+        for (int c = 0; c < 3; ++c)
+          flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
       }
       ok = WriteJpeg(out, flat, 90);
       if (ok && e.mode == Mode::kJpegAlpha && e.writesAlpha)
@@ -164,7 +166,8 @@ std::vector<fs::path> Outputs(const Context& ctx, const Entry& e) {
 int Usage() {
   std::fprintf(stderr,
                "usage: assetc --source <repo> --out <data dir> [--stamps <dir>] "
-               "[--font-dir <dir>]... [--force] [--contact-sheet <file.png> [--zoom <k>] [--only <text>]]\n");
+               "[--font-dir <dir>]... [--force] [--contact-sheet <file.png> [--zoom <k>] [--only "
+               "<text>]]\n");
   return 2;
 }
 

@@ -25,14 +25,22 @@ bool ModeHasAlphaFile(Mode m) {
 
 const char* ModeName(Mode m) {
   switch (m) {
-    case Mode::kOpaque: return "rgb";
-    case Mode::kOwnAlpha: return "rgba";
-    case Mode::kAlphaFile: return "rgb+a";
-    case Mode::kAdditive: return "add";
-    case Mode::kAdditiveAlpha: return "add+a";
-    case Mode::kJpeg: return "jpg";
-    case Mode::kJpegAlpha: return "jpg+a";
-    case Mode::kFont: return "font";
+    case Mode::kOpaque:
+      return "rgb";
+    case Mode::kOwnAlpha:
+      return "rgba";
+    case Mode::kAlphaFile:
+      return "rgb+a";
+    case Mode::kAdditive:
+      return "add";
+    case Mode::kAdditiveAlpha:
+      return "add+a";
+    case Mode::kJpeg:
+      return "jpg";
+    case Mode::kJpegAlpha:
+      return "jpg+a";
+    case Mode::kFont:
+      return "font";
   }
   return "?";
 }
@@ -41,10 +49,10 @@ namespace {
 
 bool ParseMode(const std::string& s, Mode& m) {
   static const std::pair<const char*, Mode> kModes[] = {
-      {"rgb", Mode::kOpaque},       {"rgba", Mode::kOwnAlpha},
-      {"rgb+a", Mode::kAlphaFile},  {"add", Mode::kAdditive},
+      {"rgb", Mode::kOpaque},          {"rgba", Mode::kOwnAlpha},
+      {"rgb+a", Mode::kAlphaFile},     {"add", Mode::kAdditive},
       {"add+a", Mode::kAdditiveAlpha}, {"jpg", Mode::kJpeg},
-      {"jpg+a", Mode::kJpegAlpha},  {"font", Mode::kFont}};
+      {"jpg+a", Mode::kJpegAlpha},     {"font", Mode::kFont}};
   for (auto& [name, mode] : kModes) {
     if (s == name) {
       m = mode;

@@ -23,8 +23,8 @@ struct Entry {
   int line = 0;
   std::string text;  // the manifest line, part of the stamp
   Mode mode = Mode::kOpaque;
-  std::string out;    // path relative to the data tree's parent, e.g. data/elements/lock.tga
-  std::string alpha;  // alpha file, empty when none
+  std::string out;           // path relative to the data tree's parent, e.g. data/elements/lock.tga
+  std::string alpha;         // alpha file, empty when none
   bool writesAlpha = false;  // false when an earlier entry writes the same shared alpha file
   int width = 0, height = 0;  // one frame (fonts: unused)
   int frames = 1;

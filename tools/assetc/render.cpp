@@ -66,8 +66,10 @@ struct Expr {
       ++p;
       double v = Sum();
       Skip();
-      if (p < s.size() && s[p] == ')') ++p;
-      else ok = false;
+      if (p < s.size() && s[p] == ')')
+        ++p;
+      else
+        ok = false;
       return v;
     }
     if (s[p] == '-') {
