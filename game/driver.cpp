@@ -160,11 +160,15 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
       QuakeStep(g, ev);
     } else {
       g.board.ClearMarks();
-      if (!IsQuietBoard(g)) DetectMatches(g, 3, true);
-      if (g.quakeActive)
-        QuakeStep(g, ev);
-      else
-        Remove(g, ev);
+      if (IsQuietBoard(g)) {
+        g.x2Count = g.x3Count = g.removedCount = 0;  // nothing to detect or remove
+      } else {
+        DetectMatches(g, 3, true);
+        if (g.quakeActive)
+          QuakeStep(g, ev);
+        else
+          Remove(g, ev);
+      }
     }
   }
   AdvanceBroomWindow(g, ev, ms);
@@ -188,8 +192,14 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
     g.tipShowing = true;
   }
   if (!g.removing) {
-    RefillSpawnCells(g);
-    g.falling = ApplyGravity(g);
+    // A board unchanged since it was last found at rest with full spawn cells neither
+    // refills nor moves: skipping both is exact.
+    if (g.quietFull && IsQuietBoard(g)) {
+      g.falling = false;
+    } else {
+      RefillSpawnCells(g);
+      g.falling = ApplyGravity(g);
+    }
     if (g.falling) ev.PlaySound("elem_down");
     CheckLevelEnd(g, ev);
   }

@@ -147,7 +147,9 @@ void SeasonEffect::Update(Rng& rng) {
     cycleTimer -= 25;
     if (cycleTimer <= 0) Restart(-1, rng);
   }
-  for (int i = 0; i < kSeasonParticles; ++i) {
+  // Only the first slots of the mode ever start (Restart(-1) clears the rest).
+  const int slots = ParticlesFor(mode);
+  for (int i = 0; i < slots; ++i) {
     SeasonParticle& p = particles[i];
     if (!p.active) continue;
     switch (mode) {
@@ -264,11 +266,13 @@ void CellBreakup::Spawn(int x, int y, bool isDouble, Rng& rng) {
     s.fireClock = 0;
     s.isDouble = isDouble;
     s.active = true;
+    ++active;
     return;
   }
 }
 
 void CellBreakup::Update() {
+  if (active == 0) return;
   for (BreakupSlot& s : slots) {
     if (!s.active) continue;
     if (s.hspeed > 1) --s.hspeed;
@@ -292,12 +296,16 @@ void CellBreakup::Update() {
     }
     s.pieceClock = static_cast<int16_t>(s.pieceClock + 25);
     s.fireClock = static_cast<int16_t>(s.fireClock + 50 > 1000 ? 1000 : s.fireClock + 50);
-    if (s.pieceClock >= 1000) s.active = false;
+    if (s.pieceClock >= 1000) {
+      s.active = false;
+      --active;
+    }
   }
 }
 
 void CellBreakup::Deactivate() {
   for (BreakupSlot& s : slots) s.active = false;
+  active = 0;
 }
 
 void LockBreak::Spawn(int x, int y, bool isDouble) {
@@ -308,20 +316,26 @@ void LockBreak::Spawn(int x, int y, bool isDouble) {
     s.isDouble = isDouble;
     s.clock = 0;
     s.active = true;
+    ++active;
     return;
   }
 }
 
 void LockBreak::Update() {
+  if (active == 0) return;
   for (LockBreakSlot& s : slots) {
     if (!s.active) continue;
     s.clock = static_cast<int16_t>(s.clock + 50);
-    if (s.clock >= 1000) s.active = false;
+    if (s.clock >= 1000) {
+      s.active = false;
+      --active;
+    }
   }
 }
 
 void LockBreak::Deactivate() {
   for (LockBreakSlot& s : slots) s.active = false;
+  active = 0;
 }
 
 void Sparkles::Spawn(int x, int y, Rng& rng) {

@@ -64,6 +64,7 @@ struct BreakupSlot {
 };
 struct CellBreakup {
   BreakupSlot slots[kBreakupSlots];
+  int active = 0;  // slots in flight, so that an idle update costs nothing
   // Draws five values, but only when a slot is free.
   void Spawn(int x, int y, bool isDouble, Rng& rng);
   void Update();
@@ -78,6 +79,7 @@ struct LockBreakSlot {
 };
 struct LockBreak {
   LockBreakSlot slots[kLockBreakSlots];
+  int active = 0;
   void Spawn(int x, int y, bool isDouble);
   void Update();
   void Deactivate();

@@ -19,5 +19,10 @@ struct Rng {
     return static_cast<int>((seed >> 16) & 0x7fff);
   }
   // One draw scaled into [0, n): n x value / 32768, truncated. Still draws when n <= 0.
-  int Range(int n) { return static_cast<int>(static_cast<int64_t>(n) * Next() / 32768); }
+  int Range(int n) {
+    const int v = Next();
+    // The same value as n * v / 32768 truncated; the unsigned form is the common fast case.
+    if (n >= 0 && n <= 65535) return static_cast<int>((static_cast<uint32_t>(n) * v) >> 15);
+    return static_cast<int>(static_cast<int64_t>(n) * v / 32768);
+  }
 };

@@ -985,6 +985,9 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
     std::memcpy(g.quietCells, g.board.cells, sizeof g.quietCells);
     g.quietMoves = n;
     g.quietValid = true;
+    g.quietFull = true;
+    for (const Cell& cell : g.board.cells)
+      if (cell.kind == CELL_SPAWN && cell.piece == 0) g.quietFull = false;
   }
   g.settled = true;
   const int c = g.levelCounter;
@@ -1000,8 +1003,7 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
         // up, so brooms left then no longer keep the level going: it would never end.
         const bool broomsUsable = b > 0 && (c > 0 || !g.bonusLevel);
         goesOn = broomsUsable || (c != 0 && m);
-      }
-      else
+      } else
         goesOn = (c != 0 || g.levelBar.Percent() != 0) && (m || b > 0);
       if (!goesOn) {
         outcome = OUTCOME_DEFEAT;

@@ -177,6 +177,7 @@ struct GameState {
   Cell quietCells[kCells] = {};
   int32_t quietMoves = 0;
   bool quietValid = false;
+  bool quietFull = false;  // and every spawn cell held a piece (refill and gravity idle)
   uint64_t playSteps = 0;
   uint64_t steps = 0;
 

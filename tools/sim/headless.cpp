@@ -3,21 +3,29 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* GameTypeName(int type) { return type == GAME_PUZZLE ? "puzzle" : "arcade"; }
+const char* GameTypeName(int type) {
+  return type == GAME_PUZZLE ? "puzzle" : "arcade";
+}
 
 const char* DifficultyName(int difficulty) {
   switch (difficulty) {
-    case DIFFICULTY_EASY: return "easy";
-    case DIFFICULTY_HARD: return "hard";
-    default: return "normal";
+    case DIFFICULTY_EASY:
+      return "easy";
+    case DIFFICULTY_HARD:
+      return "hard";
+    default:
+      return "normal";
   }
 }
 
 const char* OutcomeName(int outcome) {
   switch (outcome) {
-    case OUTCOME_WIN: return "win";
-    case OUTCOME_DEFEAT: return "defeat";
-    default: return "none";
+    case OUTCOME_WIN:
+      return "win";
+    case OUTCOME_DEFEAT:
+      return "defeat";
+    default:
+      return "none";
   }
 }
 
@@ -79,23 +87,48 @@ struct BotRandom {
   }
 };
 
-// What a player sees a swap would do: the cells of the lines it makes, counting the cells
-// that still have to be broken twice.
+// What a player sees a swap would do: the lines through the two swapped cells, counting
+// the cells that still have to be broken (and locks) extra.
 int JudgeMove(const Board& board, const SwapPair& move) {
-  Board copy = board;
-  Cell& a = copy.CellAt(move.first.column, move.first.row);
-  Cell& b = copy.CellAt(move.second.column, move.second.row);
-  std::swap(a.piece, b.piece);
-  std::swap(a.bonus, b.bonus);
-  copy.ClearMarks();
-  DetectRuns(copy, 3);
+  Cell cells[2] = {board.CellAt(move.first.column, move.first.row),
+                   board.CellAt(move.second.column, move.second.row)};
+  std::swap(cells[0].piece, cells[1].piece);
+  std::swap(cells[0].bonus, cells[1].bonus);
+  const CellPos at[2] = {move.first, move.second};
+  auto pieceAt = [&](int c, int r, const Cell*& out) {
+    for (int k = 0; k < 2; ++k)
+      if (at[k].column == c && at[k].row == r) {
+        out = &cells[k];
+        return;
+      }
+    out = &board.CellAt(c, r);
+  };
+  auto matches = [](const Cell& cell, int kind) {
+    return IsPlayable(cell) && cell.bonus != BONUS_TRASH && cell.piece != 0 &&
+           (cell.piece == kind || cell.bonus == BONUS_MULTICOLOR);
+  };
   int value = 0;
-  for (int i = 0; i < kCells; ++i) {
-    if (!copy.marks[i]) continue;
-    const Cell& cell = copy.cells[i];
-    value += 1;
-    if (cell.kind == CELL_NORMAL || cell.kind == CELL_DOUBLE) value += 4;
-    if (cell.lock != 0) value += 2;
+  for (int k = 0; k < 2; ++k) {
+    const int kind = cells[k].piece;
+    if (kind == 0) continue;
+    for (int axis = 0; axis < 2; ++axis) {
+      const int dc = axis == 0 ? 1 : 0, dr = axis == 0 ? 0 : 1;
+      int lineValue = 0, length = 0;
+      for (int sign = -1; sign <= 1; sign += 2) {
+        for (int n = sign == -1 ? 1 : 0;; ++n) {
+          const int c = at[k].column + sign * dc * n, r = at[k].row + sign * dr * n;
+          if (!OnBoard(c, r)) break;
+          const Cell* cell;
+          pieceAt(c, r, cell);
+          if (!matches(*cell, kind)) break;
+          ++length;
+          lineValue += 1;
+          if (cell->kind == CELL_NORMAL || cell->kind == CELL_DOUBLE) lineValue += 4;
+          if (cell->lock != 0) lineValue += 2;
+        }
+      }
+      if (length >= 3) value += lineValue;
+    }
   }
   return value;
 }
@@ -117,9 +150,8 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
     if (ReadyForInput(g)) {
       if (wait < 0) {
         const int span = options.thinkMaxSteps - options.thinkMinSteps;
-        wait = g.IsTimedLevel()
-                   ? options.thinkMinSteps + (span > 0 ? random.Range(span + 1) : 0)
-                   : options.moveThinkSteps;
+        wait = g.IsTimedLevel() ? options.thinkMinSteps + (span > 0 ? random.Range(span + 1) : 0)
+                                : options.moveThinkSteps;
       }
       if (wait-- <= 0) {
         wait = -1;
@@ -249,8 +281,8 @@ void WriteCells(const Board& board, const Board* before, std::FILE* out) {
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = board.CellAt(c, r);
       if (before && std::memcmp(&cell, &before->CellAt(c, r), sizeof cell) == 0) continue;
-      std::fprintf(out, "cell %d %d %d %d %d %d %d %d\n", c, r, cell.kind, cell.lock,
-                   cell.piece, cell.bonus, cell.x, cell.y);
+      std::fprintf(out, "cell %d %d %d %d %d %d %d %d\n", c, r, cell.kind, cell.lock, cell.piece,
+                   cell.bonus, cell.x, cell.y);
     }
   }
 }
@@ -263,9 +295,8 @@ uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,
   GameState g;
   NullEvents ev;
   BeginLevel(g, ev, setup, level, seed);
-  std::fprintf(out, "trace 1\nlevel %d type %s difficulty %s seed %u limit %d\n",
-               g.levelNumber, GameTypeName(g.gameType), DifficultyName(g.difficulty), seed,
-               g.levelLimit);
+  std::fprintf(out, "trace 1\nlevel %d type %s difficulty %s seed %u limit %d\n", g.levelNumber,
+               GameTypeName(g.gameType), DifficultyName(g.difficulty), seed, g.levelLimit);
   WriteState(g, out);
   WriteCells(g.board, nullptr, out);
   Board previous = g.board;

@@ -24,8 +24,7 @@ struct HeadlessSetup {
 };
 
 // Sets up `g` for the level and builds it.
-void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level,
-                uint32_t seed);
+void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level, uint32_t seed);
 
 // The board waits for the player: play has begun, nothing moves, no line is pending.
 bool ReadyForInput(const GameState& g);

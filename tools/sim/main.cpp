@@ -221,9 +221,8 @@ int main(int argc, char** argv) {
         "median_units_won\tmedian_score\tmedian_bar_left\tbrooms_used\tbrooms_earned\t"
         "no_more_moves\tunfinished\n");
   else
-    std::printf("%-5s %-6s %-6s %5s %5s %6s %6s %7s %7s %5s %6s %6s\n", "level", "type",
-                "diff", "limit", "wins", "rate", "units", "unitsW", "score", "bar%", "brUsed",
-                "brEarn");
+    std::printf("%-5s %-6s %-6s %5s %5s %6s %6s %7s %7s %5s %6s %6s\n", "level", "type", "diff",
+                "limit", "wins", "rate", "units", "unitsW", "score", "bar%", "brUsed", "brEarn");
   for (int level = levelFirst; level <= levelLast; ++level) {
     char section[16];
     std::snprintf(section, sizeof section, "%d", level);
@@ -253,14 +252,14 @@ int main(int argc, char** argv) {
       const double meanEarned = static_cast<double>(earned) / static_cast<double>(runs);
       if (tsv)
         std::printf("%d\t%s\t%s\t%d\t%d\t%ld\t%ld\t%.3f\t%d\t%d\t%d\t%d\t%.2f\t%.2f\t%ld\t%ld\n",
-                    level, GameTypeName(type), DifficultyName(d), bonus ? 1 : 0, limit, runs,
-                    wins, rate, Median(units), Median(unitsWon), Median(scores), Median(bars),
-                    meanUsed, meanEarned, noMoves, unfinished);
+                    level, GameTypeName(type), DifficultyName(d), bonus ? 1 : 0, limit, runs, wins,
+                    rate, Median(units), Median(unitsWon), Median(scores), Median(bars), meanUsed,
+                    meanEarned, noMoves, unfinished);
       else
         std::printf("%-5d %-6s %-6s %5d %5ld %5.0f%% %6d %7d %7d %5d %6.2f %6.2f%s\n", level,
-                    GameTypeName(type), DifficultyName(d), limit, wins, rate * 100.0,
-                    Median(units), Median(unitsWon), Median(scores), Median(bars), meanUsed,
-                    meanEarned, bonus ? "  bonus" : "");
+                    GameTypeName(type), DifficultyName(d), limit, wins, rate * 100.0, Median(units),
+                    Median(unitsWon), Median(scores), Median(bars), meanUsed, meanEarned,
+                    bonus ? "  bonus" : "");
       std::fflush(stdout);
     }
   }
