@@ -3,12 +3,53 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
 namespace {
+
+bool Digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "Mmm dd yyyy" (the day padded with a blank) and "hh:mm:ss".
+bool IsBuildLine(const std::string& line) {
+  const std::string head = "------------------- Compilation data: ";
+  const std::string tail = " -------------------";
+  if (line.size() != head.size() + 11 + 7 + 8 + tail.size()) return false;
+  if (line.compare(0, head.size(), head) ||
+      line.compare(line.size() - tail.size(), tail.size(), tail))
+    return false;
+  const std::string date = line.substr(head.size(), 11), time = line.substr(head.size() + 18, 8);
+  return std::isupper(static_cast<unsigned char>(date[0])) && date[3] == ' ' &&
+         (date[4] == ' ' || std::isdigit(static_cast<unsigned char>(date[4]))) &&
+         Digits(date.substr(5, 1)) && date[6] == ' ' && Digits(date.substr(7)) &&
+         line.substr(head.size() + 11, 7) == " time: " && Digits(time.substr(0, 2)) &&
+         time[2] == ':' && Digits(time.substr(3, 2)) && time[5] == ':' && Digits(time.substr(6));
+}
+
+// Numbers separated by ':' without leading zeros.
+bool PlainNumbers(const std::string& s, int count) {
+  std::istringstream in(s);
+  int n = 0;
+  for (std::string part; std::getline(in, part, ':'); ++n) {
+    if (!Digits(part) || (part.size() > 1 && part[0] == '0')) return false;
+  }
+  return n == count;
+}
+
+bool IsRunLine(const std::string& line) {
+  const std::string head = "------------------- Run data: ";
+  const std::string tail = " -------------------";
+  if (line.compare(0, head.size(), head) || line.size() < head.size() + tail.size()) return false;
+  if (line.compare(line.size() - tail.size(), tail.size(), tail)) return false;
+  const std::string body = line.substr(head.size(), line.size() - head.size() - tail.size());
+  const size_t at = body.find(" time: ");
+  return at != std::string::npos && PlainNumbers(body.substr(0, at), 3) &&
+         PlainNumbers(body.substr(at + 7), 3);
+}
 
 // Each test runs in a fresh directory of its own, since the log lives in the working one.
 class Log : public testing::Test {
@@ -54,14 +95,8 @@ TEST_F(Log, FirstLineCreatesTheLogWithItsHeadersAndLaterLinesAppend) {
   std::getline(in, run);
   std::getline(in, first);
   std::getline(in, second);
-  EXPECT_TRUE(std::regex_match(build, std::regex("------------------- Compilation data: "
-                                                 "[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} time: "
-                                                 "[0-9]{2}:[0-9]{2}:[0-9]{2} -------------------")))
-      << build;
-  EXPECT_TRUE(std::regex_match(
-      run, std::regex("------------------- Run data: [1-9][0-9]?:[1-9][0-9]?:[0-9]{4} time: "
-                      "(0|[1-9][0-9]?):(0|[1-9][0-9]?):(0|[1-9][0-9]?) -------------------")))
-      << run;
+  EXPECT_TRUE(IsBuildLine(build)) << build;
+  EXPECT_TRUE(IsRunLine(run)) << run;
   EXPECT_EQ(first, "WARNING: grDraw() 1");
   EXPECT_EQ(second, "WARNING: grDraw() two");
   EXPECT_FALSE(std::getline(in, rest));
