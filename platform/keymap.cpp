@@ -109,4 +109,37 @@ int VirtualKeyFromSdl(int32_t k) {
   }
 }
 
+std::string Latin1FromUtf8(const char* utf8) {
+  std::string out;
+  if (!utf8) return out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    uint32_t code;
+    int extra;
+    if (*p < 0x80) {
+      code = *p, extra = 0;
+    } else if ((*p & 0xE0) == 0xC0) {
+      code = *p & 0x1F, extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      code = *p & 0x0F, extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+      code = *p & 0x07, extra = 3;
+    } else {
+      ++p;  // a stray continuation byte
+      continue;
+    }
+    ++p;
+    bool ok = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {  // also stops at the terminator
+        ok = false;
+        break;
+      }
+      code = (code << 6) | (*p++ & 0x3F);
+    }
+    if (ok && code <= 0xFF && code != 0) out += static_cast<char>(code);
+  }
+  return out;
+}
+
 }  // namespace plat

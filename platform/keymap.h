@@ -2,10 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
 // 0 for keys that have no virtual-key code.
 int VirtualKeyFromSdl(int32_t sdlKeycode);
+
+// Typed text (UTF-8, as the window system reports it) as the game's 8-bit character codes:
+// Latin-1 characters one byte each; characters beyond Latin-1 and broken sequences are
+// dropped.
+std::string Latin1FromUtf8(const char* utf8);
 
 }  // namespace plat

@@ -423,34 +423,7 @@ class Sdl final : public Services {
   }
 
   void Text(const char* utf8) {
-    // Latin-1 characters only: one byte each; anything beyond is not typeable here.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-      uint32_t code;
-      int extra;
-      if (*p < 0x80)
-        code = *p, extra = 0;
-      else if ((*p & 0xE0) == 0xC0)
-        code = *p & 0x1F, extra = 1;
-      else if ((*p & 0xF0) == 0xE0)
-        code = *p & 0x0F, extra = 2;
-      else if ((*p & 0xF8) == 0xF0)
-        code = *p & 0x07, extra = 3;
-      else {
-        ++p;
-        continue;
-      }
-      ++p;
-      bool ok = true;
-      for (int i = 0; i < extra; ++i) {
-        if ((*p & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        code = (code << 6) | (*p++ & 0x3F);
-      }
-      if (ok && code <= 0xFF) Post(MSG_CHAR, code, 1);
-    }
+    for (unsigned char c : Latin1FromUtf8(utf8)) Post(MSG_CHAR, c, 1);
   }
 
   void Button(Uint8 which, bool down, Uint8 clicks, int wx, int wy) {

@@ -36,3 +36,31 @@ TEST(Keymap, GivesVirtualKeyCodes) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(TypedText, Utf8BecomesLatin1BytesDroppingTheRest) {
+  struct Case {
+    const char* utf8;
+    std::string want;
+  } cases[] = {
+      {"abc", "abc"},
+      {"caf\xC3\xA9", "caf\xE9"},        // é
+      {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},  // no-break space, ÿ: the ends of Latin-1
+      {"\xE2\x82\xAC!", "!"},            // € is beyond Latin-1
+      {"\xF0\x9F\x8D\xB5tea", "tea"},    // so is a four-byte character
+      {"\xC3", ""},                      // cut short at the end
+      {"\x80z\xC3(", "z("},              // stray and broken sequences
+      {"\xC0\x80x", "x"},                // an overlong zero is not a character
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Latin1FromUtf8(c.utf8), c.want);
+  }
+  EXPECT_EQ(Latin1FromUtf8(nullptr), "");
+}
+
+}  // namespace
+}  // namespace plat
