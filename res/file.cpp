@@ -1,5 +1,6 @@
 #include "res/file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -174,6 +175,9 @@ bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
     LogPrint("WARNING: cannot write %s\n", name);
     return false;
   }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old {};
+  if (stat(name, &old) == 0) fchmod(fileno(f.get()), old.st_mode & 07777);
   bool ok = true;
   if (size > 0) {
     const size_t want = fail == 1 ? size / 2 : size;

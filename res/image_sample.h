@@ -64,7 +64,8 @@ int Resample(const PixelRows& src, std::span<uint8_t> dst, int dstBytes, int dst
   const uint64_t scale = 65536 / (static_cast<uint64_t>(bx) * by);
 
   uint32_t mask = 0;
-  for (const DstChannel& c : ch) mask |= ((1u << c.bits) - 1u) << c.shift;
+  for (const DstChannel& c : ch)
+    if (c.bits > 0) mask |= ((1u << c.bits) - 1u) << c.shift;
 
   for (int r = 0; r < dstH; ++r) {
     const int sy = static_cast<int>((r * yStep) >> 16);

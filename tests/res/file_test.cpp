@@ -54,6 +54,15 @@ TEST_F(FileTest, FailedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(Read("profiles.ini"), "new");
 }
 
+TEST_F(FileTest, SaveKeepsThePermissionsOfTheReplacedFile) {
+  Write("private.ini", "old");
+  std::filesystem::permissions(
+      "private.ini", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(FileSave("private.ini", "new", 3), 3);
+  EXPECT_EQ(std::filesystem::status("private.ini").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(FileTest, SaveIntoAMissingDirectoryFails) {
   EXPECT_EQ(FileSave("no/such/dir/f.ini", "x", 1), 0);
   EXPECT_EQ(FileSave("", "x", 1), 0);

@@ -156,6 +156,10 @@ TEST_F(ImageTest, DestinationThatDoesNotFitIsRefused) {
     EXPECT_EQ(dst, std::vector<uint8_t>(15, 0));
   }
   EXPECT_EQ(img->ExtractChannel(dst, 0, 1, 4, 8, 0, 3, 3), 0);  // 2 x 4 + 3 bytes fit
+  // A channel of no bits writes nothing, wherever it is said to be.
+  std::vector<uint8_t> px(2, 0x5A);
+  EXPECT_EQ(img->Convert(px, 0, 2, 2, 0, 0, 0, 0, 40, 40, 40, 0, 1, 1), 0);
+  EXPECT_EQ(px, std::vector<uint8_t>(2, 0x5A));
   EXPECT_EQ(img->ExtractChannel(dst, 0, 1, 4, 8, 0, 0, 0), 0);
 }
 
