@@ -1,6 +1,11 @@
 # Shared build settings and helpers for every layer, tool, test, benchmark and fuzz target.
 
 set(TEAHOUSE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports impossible overlaps inside std::string concatenation at -O2 and above
+  # (a known false positive of its -Wrestrict); nothing of ours is behind it.
+  list(APPEND TEAHOUSE_WARNINGS -Wno-restrict)
+endif()
 
 set(TEAHOUSE_SAN_FLAGS "")
 if(TEAHOUSE_SANITIZE)
