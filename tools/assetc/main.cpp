@@ -164,10 +164,12 @@ std::vector<fs::path> Outputs(const Context& ctx, const Entry& e) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: assetc --source <repo> --out <data dir> [--stamps <dir>] "
-               "[--font-dir <dir>]... [--force] [--contact-sheet <file.png> [--zoom <k>] [--only "
-               "<text>]]\n");
+  std::fprintf(
+      stderr,
+      "usage: assetc --source <repo> --out <data dir> [--manifest <file>] [--stamps <dir>] "
+      "[--font-dir <dir>]... [--force] [--no-sounds] [--contact-sheet <file.png> [--zoom <k>] "
+      "[--only "
+      "<text>]]\n");
   return 2;
 }
 
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
   ctx.source = ".";
   fs::path out = "data";
   fs::path sheet;
+  fs::path manifest;
+  bool sounds = true;
   double zoom = 1.0;
   std::string only;
   for (int i = 1; i < argc; ++i) {
@@ -187,6 +191,8 @@ int main(int argc, char** argv) {
       ctx.source = argv[++i];
     } else if (a == "--out" && more) {
       out = argv[++i];
+    } else if (a == "--manifest" && more) {
+      manifest = argv[++i];
     } else if (a == "--stamps" && more) {
       ctx.stamps = argv[++i];
     } else if (a == "--font-dir" && more) {
@@ -197,6 +203,8 @@ int main(int argc, char** argv) {
       zoom = std::atof(argv[++i]);
     } else if (a == "--only" && more) {
       only = argv[++i];
+    } else if (a == "--no-sounds") {
+      sounds = false;
     } else if (a == "--force") {
       ctx.force = true;
     } else {
@@ -216,8 +224,9 @@ int main(int argc, char** argv) {
   if (copied < 0) return 1;
 
   std::string manifestText, error;
-  if (!ReadFile(ctx.source / "tools/assetc/manifest.txt", manifestText)) {
-    std::fprintf(stderr, "assetc: cannot read tools/assetc/manifest.txt\n");
+  if (manifest.empty()) manifest = ctx.source / "tools/assetc/manifest.txt";
+  if (!ReadFile(manifest, manifestText)) {
+    std::fprintf(stderr, "assetc: cannot read %s\n", manifest.c_str());
     return 1;
   }
   std::vector<Entry> entries;
@@ -289,7 +298,7 @@ int main(int argc, char** argv) {
                 jobs.size());
 
 #ifdef ASSETC_HAVE_SOUND
-  if (BuildSounds(ctx.source / "art", out, ctx.force) != 0) return 1;
+  if (sounds && BuildSounds(ctx.source / "art", out, ctx.force) != 0) return 1;
 #endif
 
   if (!sheet.empty() && !WriteContactSheet(entries, ctx.outRoot, sheet, &error, zoom, only)) {

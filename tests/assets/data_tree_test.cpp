@@ -1,0 +1,292 @@
+// The generated data tree: every file of the manifest is there and the game's own readers load
+// it without a message, with the frame layout, alpha and glyphs the game expects; and every
+// picture name the game asks for is in the manifest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/font.h"
+#include "gfx/sprite.h"
+#include "gfx/state.h"
+#include "res/image.h"
+#include "res/ini.h"
+#include "tools/assetc/image.h"
+#include "tools/assetc/manifest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> gMessages;
+
+void RecordMessage(const char* text, const char* caption) {
+  gMessages.emplace_back(text ? text : "", caption ? caption : "");
+}
+
+// Runs in the build folder, where the data tree is generated (the tests' working folder).
+class DataTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_directory("data")) << "the data tree has not been built";
+    std::string text, error;
+    ASSERT_TRUE(
+        assetc::ReadFile(fs::path(TEAHOUSE_SOURCE_DIR) / "tools/assetc/manifest.txt", text));
+    ASSERT_TRUE(assetc::ParseManifest(text, entries_, &error)) << error;
+    grReset();
+    gMessages.clear();
+    grState().messageBox = RecordMessage;
+    grState().refuseSurfaces = true;  // memory pixels: readable without a display
+  }
+  void TearDown() override { grReset(); }
+
+  const assetc::Entry* Find(const std::string& out) const {
+    for (auto& e : entries_)
+      if (e.out == out) return &e;
+    return nullptr;
+  }
+
+  std::vector<assetc::Entry> entries_;
+};
+
+bool IsAdditive(assetc::Mode m) {
+  return m == assetc::Mode::kAdditive || m == assetc::Mode::kAdditiveAlpha;
+}
+
+TEST_F(DataTree, EveryPictureLoadsWithItsFrameLayoutAndAlpha) {
+  for (const auto& e : entries_) {
+    if (e.mode == assetc::Mode::kFont) continue;
+    SCOPED_TRACE(e.out);
+    ASSERT_TRUE(fs::exists(e.out));
+    gMessages.clear();
+    Sprite* s = grLoadSprite(e.out.c_str(), e.alpha.empty() ? nullptr : e.alpha.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(gMessages.empty()) << gMessages[0].second << ": " << gMessages[0].first;
+    EXPECT_TRUE(s->hasPixels());
+    EXPECT_EQ(s->width, e.width);
+    EXPECT_EQ(s->pixelCols, e.width);
+    EXPECT_EQ(s->pixelRows, e.height * e.frames) << "frames stacked vertically";
+    bool wantsAlpha = e.mode != assetc::Mode::kOpaque && e.mode != assetc::Mode::kAdditive &&
+                      e.mode != assetc::Mode::kJpeg;
+    EXPECT_EQ(s->alpha != nullptr, wantsAlpha);
+    if (wantsAlpha) {
+      EXPECT_EQ(s->alphaCols, e.width);
+      EXPECT_EQ(s->alphaRows, e.height * e.frames);
+    }
+    // The colour key turns pure black transparent in pictures without alpha; only the
+    // additive pictures (where black adds nothing) may have it.
+    if (!IsAdditive(e.mode)) {
+      EXPECT_FALSE(s->colorKey());
+    }
+    grRelease(s);
+  }
+}
+
+TEST_F(DataTree, AlphaFilesAreGreyPicturesOfTheSameSize) {
+  for (const auto& e : entries_) {
+    if (e.alpha.empty()) continue;
+    SCOPED_TRACE(e.alpha);
+    auto reader = ImageForName(e.alpha.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Load(e.alpha.c_str()), 0);
+    EXPECT_EQ(reader->IsGrey(), 1);
+    EXPECT_EQ(reader->bpp, 8);
+    if (e.mode == assetc::Mode::kFont) continue;
+    EXPECT_EQ(reader->width, e.width);
+    EXPECT_EQ(reader->height, e.height * e.frames);
+  }
+}
+
+TEST_F(DataTree, VisiblePixelsNeverTurnIntoTheTransparentColour) {
+  for (const auto& e : entries_) {
+    if (IsAdditive(e.mode) || e.mode == assetc::Mode::kJpeg || e.mode == assetc::Mode::kJpegAlpha)
+      continue;
+    SCOPED_TRACE(e.out);
+    auto reader = ImageForName(e.out.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Load(e.out.c_str()), 0);
+    std::vector<uint8_t> px(size_t(reader->width) * reader->height * 2);
+    ASSERT_EQ(reader->Convert(px, 0, 2, reader->width * 2, 5, 6, 5, 0, 11, 5, 0, 0, -1, -1), 0);
+    size_t zeros = 0;
+    for (size_t i = 0; i < px.size(); i += 2) zeros += px[i] == 0 && px[i + 1] == 0;
+    EXPECT_EQ(zeros, 0u);
+  }
+}
+
+TEST_F(DataTree, FontsHaveTheirVariantRowsAndLatin1Glyphs) {
+  struct Case {
+    const char* image;
+    int rows;
+  };
+  const Case cases[] = {
+      {"data/game_font_n.tga", 4}, {"data/menu_font_n.tga", 4},
+      {"data/font_digits.tga", 1}, {"data/welcome_font.tga", 1},
+      {"data/combo.tga", 1},       {"data/elements/bonuses/broom/broom_font.tga", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    const assetc::Entry* e = Find(c.image);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->mode, assetc::Mode::kFont);
+    gMessages.clear();
+    Font* f = grLoadFont(c.image, e->alpha.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_GT(f->glyphHeight, 6);
+    EXPECT_EQ(f->rows, c.rows);
+    EXPECT_EQ(f->height, f->rows * f->glyphHeight) << "no partial row";
+    EXPECT_NE(f->alpha, nullptr);
+    for (int code = 33; code < 256; ++code) {
+      if (code >= 127 && code < 160) {
+        EXPECT_EQ(f->glyphWidth[code], 0) << code;
+        continue;
+      }
+      EXPECT_GT(f->glyphWidth[code], 0) << "no glyph for " << code;
+    }
+    grRelease(f);
+  }
+}
+
+// The sprite lists name pictures of the manifest, with the frames the manifest gives them.
+TEST_F(DataTree, SpriteListsMatchTheManifest) {
+  const std::pair<const char*, std::vector<const char*>> lists[] = {
+      {"data/cursors/cursor.ini", {"ncursor", "sframe"}},
+      {"data/elem.ini",
+       {"sprLampSubset1",      "sprHatSubset1",       "sprSakuraSubset1",  "sprFanSubset1",
+        "sprPearlSubset1",     "sprScrollSubset1",    "sprTeaSubset1",     "sprLampRedSubset1",
+        "sprFishSubset1",      "sprPearlBlueSubset1", "sprPitcherSubset1", "sprLampSubset2",
+        "sprHatSubset2",       "sprSakuraSubset2",    "sprFanSubset2",     "sprPearlSubset2",
+        "sprScrollSubset2",    "sprTeaSubset2",       "sprLampRedSubset2", "sprFishSubset2",
+        "sprPearlBlueSubset2", "sprPitcherSubset2"}},
+      {"data/roll/roll.ini",
+       {"left_brink", "right_brink", "center_line", "center_red_line", "paper_left", "paper_right",
+        "paper_center"}},
+      {"data/help/tutorial/tut.ini",
+       {"leftside", "rightside", "upside", "bottomside", "leftcorner_top", "leftcorner_bottom",
+        "rightcorner_top", "rightcorner_bottom", "center", "pointer"}},
+  };
+  for (const auto& [file, sections] : lists) {
+    SCOPED_TRACE(file);
+    gMessages.clear();
+    grLoadSpriteList(file);
+    EXPECT_TRUE(gMessages.empty());
+    for (const char* name : sections) {
+      SCOPED_TRACE(name);
+      Sprite* s = grFindSprite(name);
+      ASSERT_NE(s, nullptr);
+      const assetc::Entry* e = Find(s->fileName);
+      ASSERT_NE(e, nullptr) << s->fileName << " is not made by the asset compiler";
+      EXPECT_TRUE(s->hasPixels());
+      EXPECT_EQ(s->length, e->frames);
+      EXPECT_EQ(s->height, e->height);
+      if (e->frames > 1) {
+        EXPECT_EQ(s->time, e->period);
+      }
+    }
+    grReleaseSpriteList(file);
+  }
+}
+
+// The names the game loads by file (start-up fonts, the resource set, effects, menus), with
+// the frame counts it gives them; the level backgrounds the level sets use.
+TEST_F(DataTree, ManifestHoldsEveryPictureTheGameNames) {
+  struct Want {
+    std::string file;
+    int frames;
+    int period;
+  };
+  std::vector<Want> wants = {
+      {"data/fx/explosion.tga", 5, 1000},
+      {"data/fx/explosion2.tga", 7, 1400},
+      {"data/cursors/cursor1.tga", 1, 0},
+      {"data/cursors/cursor2.tga", 1, 0},
+      {"data/menu/glowname.tga", 1, 0},
+      {"data/elements/bonuses/time/time.tga", 1, 0},
+      {"data/elements/bonuses/multicolor/multicolor.tga", 1, 0},
+      {"data/elements/bonuses/random/random.tga", 18, 1000},
+      {"data/help/anim_random.tga", 2, 1000},
+      {"data/elements/broken.tga", 1, 0},
+      {"data/elements/normal.tga", 1, 0},
+      {"data/elements/full2x.tga", 1, 0},
+      {"data/elements/blick.tga", 9, 1000},
+      {"data/elements/left.tga", 1, 0},
+      {"data/elements/right.tga", 1, 0},
+      {"data/elements/top.tga", 1, 0},
+      {"data/elements/bottom.tga", 1, 0},
+      {"data/elements/bonuses/broom/field_broom.tga", 1, 0},
+      {"data/elements/bonuses/broom/broomdynamic.tga", 9, 1000},
+      {"data/elements/bonuses/broom/disabled_broom.tga", 1, 0},
+      {"data/elements/bonuses/broom/broom_fx.tga", 8, 1000},
+      {"data/elements/bonuses/broom/broom_glow_fx.tga", 8, 8000},
+      {"data/elements/lock.tga", 1, 0},
+      {"data/elements/lock2.tga", 1, 0},
+      {"data/elements/bonuses/trash/trash.tga", 24, 1000},
+      {"data/interface/bar_progress.tga", 1, 0},
+      {"data/interface/bar_fx.tga", 1, 0},
+      {"data/fx/seasons/autumn/leaf.tga", 15, 1000},
+      {"data/fx/seasons/autumn/leaf1.tga", 15, 1000},
+      {"data/fx/seasons/autumn/leaf2.tga", 15, 1000},
+      {"data/fx/seasons/winter/snowflake.tga", 11, 1000},
+      {"data/fx/seasons/spring/sakura.tga", 7, 1000},
+      {"data/fx/seasons/firefly.tga", 6, 1000},
+      {"data/fx/breakup/fire.tga", 9, 1000},
+      {"data/fx/breakup/lock.tga", 4, 1000},
+      {"data/fx/breakup/lock2.tga", 5, 1000},
+      {"data/fx/spark1.tga", 14, 1000},
+      {"data/fx/spark2.tga", 14, 1000},
+      {"data/menu/gates.jpg", 11, 1005},
+      {"data/menu/mlogo.jpg", 1, 0},
+  };
+  for (int i = 1; i <= 4; ++i)
+    wants.push_back({"data/fx/seasons/summer/butterfly" + std::to_string(i) + ".tga", 6, 1000});
+  const int breakupFrames[4] = {6, 5, 6, 6};
+  for (int i = 1; i <= 4; ++i) {
+    wants.push_back(
+        {"data/fx/breakup/normal/" + std::to_string(i) + ".tga", breakupFrames[i - 1], 1000});
+    wants.push_back(
+        {"data/fx/breakup/full2x/" + std::to_string(i) + ".tga", breakupFrames[i - 1], 1000});
+  }
+  for (const char* kind : {"x2", "x3", "bomb", "quake", "move"})
+    for (const char* family : {"blue", "bluelight", "green", "orange", "sakura", "red"})
+      wants.push_back({std::string("data/elements/bonuses/") + kind + "/" + family + ".tga", 1, 0});
+  for (const auto& w : wants) {
+    SCOPED_TRACE(w.file);
+    const assetc::Entry* e = Find(w.file);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->frames, w.frames);
+    if (w.frames > 1) {
+      EXPECT_EQ(e->period, w.period);
+    }
+  }
+  // Alpha files the game names explicitly rather than by the rule.
+  const std::pair<const char*, const char*> alphas[] = {
+      {"data/elements/broken.tga", "data/elements/_border.tga"},
+      {"data/elements/bonuses/x2/red.tga", "data/elements/bonuses/x2/_x2.tga"},
+      {"data/elements/bonuses/x3/green.tga", "data/elements/bonuses/x3/_x3.tga"},
+      {"data/elements/bonuses/bomb/sakura.tga", "data/elements/bonuses/bomb/_bomb.tga"},
+      {"data/elements/bonuses/quake/blue.tga", "data/elements/bonuses/quake/_quake.tga"},
+      {"data/elements/bonuses/move/orange.tga", "data/elements/bonuses/move/_move.tga"},
+      {"data/fx/breakup/full2x/3.tga", "data/fx/breakup/_3.tga"},
+      {"data/menu/gates.jpg", "data/menu/_gates.tga"},
+      {"data/menu/mlogo.jpg", "data/menu/_mlogo.tga"},
+  };
+  for (const auto& [file, alpha] : alphas) {
+    const assetc::Entry* e = Find(file);
+    ASSERT_NE(e, nullptr) << file;
+    EXPECT_EQ(e->alpha, alpha) << file;
+  }
+  // Every background a level set names.
+  std::set<std::string> backs;
+  for (const char* set : {"data/levels/arcade.ini", "data/levels/puzzle.ini"}) {
+    if (!fs::exists(set)) continue;
+    for (int level = 1; level <= 40; ++level) {
+      std::string back = IniGetString(set, std::to_string(level).c_str(), "BACK");
+      if (!back.empty()) backs.insert("data/bkgr/" + back);
+    }
+  }
+  for (const auto& b : backs) EXPECT_NE(Find(b), nullptr) << b;
+}
+
+}  // namespace
