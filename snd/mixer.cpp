@@ -65,7 +65,8 @@ std::unique_ptr<SndBuffer> SndBuffer::Create(const WaveFormat& format, uint32_t 
   b->frames_ = b->size_ / format.blockAlign;
   b->streaming_ = streaming;
   // 8-bit PCM is unsigned: its silence is 128.
-  b->data_ = std::make_shared<std::vector<uint8_t>>(b->size_, format.bitsPerSample == 8 ? 128 : 0);
+  b->data_ = std::make_shared<std::vector<int16_t>>((b->size_ + 1) / 2, 0);
+  if (format.bitsPerSample == 8) std::memset(b->data_->data(), 128, b->size_);
   b->step_ = (static_cast<uint64_t>(format.samplesPerSec) << 32) / kMixRate;
   return b;
 }
@@ -96,7 +97,7 @@ bool SndBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t*
   *len1 = *len2 = 0;
   if (offset >= size_ || bytes == 0) return false;
   bytes = std::min(bytes, size_);
-  uint8_t* base = data_->data();
+  auto* base = reinterpret_cast<uint8_t*>(data_->data());
   *part1 = base + offset;
   *len1 = std::min(bytes, size_ - offset);
   if (*len1 < bytes) {
@@ -175,32 +176,39 @@ struct Frame {
   float l, r;
 };
 
+// 16-bit data is read as int16_t (its storage type), 8-bit data through bytes.
 template <int Bits, int Channels>
-inline Frame Fetch(const uint8_t* data, uint32_t frame) {
+inline Frame Fetch(const void* __restrict data, uint32_t frame) {
   if constexpr (Bits == 16) {
-    const uint8_t* p = data + static_cast<size_t>(frame) * Channels * 2;
-    float l = static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8)));
+    const int16_t* p = static_cast<const int16_t*>(data) + static_cast<size_t>(frame) * Channels;
+    float l = static_cast<float>(p[0]);
     if constexpr (Channels == 1) return {l, l};
-    float r = static_cast<float>(static_cast<int16_t>(p[2] | (p[3] << 8)));
-    return {l, r};
+    return {l, static_cast<float>(p[1])};
   } else {
-    const uint8_t* p = data + static_cast<size_t>(frame) * Channels;
+    const uint8_t* p = static_cast<const uint8_t*>(data) + static_cast<size_t>(frame) * Channels;
     float l = (static_cast<float>(p[0]) - 128.0f) * 256.0f;
     if constexpr (Channels == 1) return {l, l};
     return {l, (static_cast<float>(p[1]) - 128.0f) * 256.0f};
   }
 }
 
-// Mixes `frames` output frames of one voice into acc. Returns false when a non-looping voice
+// Mixes `count` output frames of one voice into acc. Returns false when a non-looping voice
 // ran off its end (it then rests at position 0, ready to play again).
+//
+// The work is done in runs that cannot meet the end of the buffer, so the inner loops carry
+// no end test; the gain glides linearly over the block to the voice's target (no zipper
+// noise while a fade steps every 50 ms).
 template <int Bits, int Channels>
-bool MixFormat(const uint8_t* data, uint32_t frames, uint64_t& pos, uint64_t step, bool looping,
-               float& gl, float& gr, float tl, float tr, float* acc, int count) {
+bool MixFormat(const void* __restrict data, uint32_t frames, uint64_t& pos, uint64_t step,
+               bool looping, float& gl, float& gr, float tl, float tr, float* __restrict acc,
+               int count) {
   const uint64_t end = static_cast<uint64_t>(frames) << 32;
   const float dl = (tl - gl) / static_cast<float>(count);
   const float dr = (tr - gr) / static_cast<float>(count);
+  const float l0 = gl, r0 = gr;
   const bool exact = step == (uint64_t{1} << 32);
-  for (int k = 0; k < count; ++k) {
+  int k = 0;
+  while (k < count) {
     if (pos >= end) {
       if (!looping) {
         pos = 0;
@@ -211,20 +219,43 @@ bool MixFormat(const uint8_t* data, uint32_t frames, uint64_t& pos, uint64_t ste
       pos %= end;
     }
     uint32_t i = static_cast<uint32_t>(pos >> 32);
-    Frame s = Fetch<Bits, Channels>(data, i);
-    if (!exact) {
-      uint32_t j = i + 1;
-      if (j >= frames) j = looping ? 0 : i;
-      Frame t = Fetch<Bits, Channels>(data, j);
-      float f = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
-      s.l += (t.l - s.l) * f;
-      s.r += (t.r - s.r) * f;
+    if (exact) {
+      int run = static_cast<int>(std::min<uint64_t>(count - k, frames - i));
+      for (int r = 0; r < run; ++r) {
+        Frame f = Fetch<Bits, Channels>(data, i + static_cast<uint32_t>(r));
+        float fk = static_cast<float>(k + r);
+        acc[2 * (k + r)] += f.l * (l0 + dl * fk);
+        acc[2 * (k + r) + 1] += f.r * (r0 + dr * fk);
+      }
+      k += run;
+      pos += static_cast<uint64_t>(run) << 32;
+      continue;
     }
-    acc[2 * k] += s.l * gl;
-    acc[2 * k + 1] += s.r * gr;
-    gl += dl;
-    gr += dr;
+    // Frames whose right-hand neighbour is still inside the buffer.
+    const uint64_t last = static_cast<uint64_t>(frames - 1) << 32;
+    int run = 0;
+    if (pos < last)
+      run = static_cast<int>(std::min<uint64_t>(count - k, (last - pos + step - 1) / step));
+    for (int r = 0; r < run; ++r) {
+      uint32_t j = static_cast<uint32_t>(pos >> 32);
+      Frame a = Fetch<Bits, Channels>(data, j), b = Fetch<Bits, Channels>(data, j + 1);
+      float t = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
+      float fk = static_cast<float>(k + r);
+      acc[2 * (k + r)] += (a.l + (b.l - a.l) * t) * (l0 + dl * fk);
+      acc[2 * (k + r) + 1] += (a.r + (b.r - a.r) * t) * (r0 + dr * fk);
+      pos += step;
+    }
+    k += run;
+    if (run > 0 || k >= count) continue;
+    // The last frame: its neighbour is the first one when looping, else itself.
+    Frame a = Fetch<Bits, Channels>(data, i);
+    Frame b = looping ? Fetch<Bits, Channels>(data, 0) : a;
+    float t = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
+    float fk = static_cast<float>(k);
+    acc[2 * k] += (a.l + (b.l - a.l) * t) * (l0 + dl * fk);
+    acc[2 * k + 1] += (a.r + (b.r - a.r) * t) * (r0 + dr * fk);
     pos += step;
+    ++k;
   }
   gl = tl;
   gr = tr;
@@ -234,7 +265,7 @@ bool MixFormat(const uint8_t* data, uint32_t frames, uint64_t& pos, uint64_t ste
 }  // namespace
 
 bool MixerAccess::MixVoice(SndBuffer* b, float* acc, int frames) {
-  const uint8_t* d = b->data_->data();
+  const void* d = b->data_->data();
   bool st = b->format_.channels == 2;
   auto args = [&](auto fn) {
     return fn(d, b->frames_, b->pos_, b->step_, b->looping_, b->gainL_, b->gainR_, b->targetL_,

@@ -62,7 +62,8 @@ class SndBuffer {
   void UpdateGains();
 
   WaveFormat format_;
-  std::shared_ptr<std::vector<uint8_t>> data_;
+  // Held as 16-bit words (the mixer reads them as such); 8-bit data uses the bytes.
+  std::shared_ptr<std::vector<int16_t>> data_;
   uint32_t size_ = 0;
   uint32_t frames_ = 0;
   bool streaming_ = false;
