@@ -103,6 +103,16 @@ std::string ParseLine(const std::string& line, const std::string& raw, ScriptCom
       err = "missing file name";
     else
       c.text = Trim(line.substr(line.find("shot") + 4));
+  } else if (cmd == "focus") {
+    c.kind = ScriptCommand::Focus;
+    if (n < 2) return "missing in or out";
+    if (t[1] == "in")
+      c.a = 1;
+    else if (t[1] == "out")
+      c.a = 0;
+    else
+      return "expected in or out, not '" + t[1] + "'";
+    err = noMore(2);
   } else if (cmd == "sleep") {
     c.kind = ScriptCommand::Sleep;
     err = number(1, 0, 600000, c.a, "milliseconds");
@@ -200,19 +210,18 @@ void ScriptPlayer::MoveTo(int x, int y) {
   mouseX_ = x;
   mouseY_ = y;
   pending_.push_back({MSG_NCHITTEST, 0, PackPos(x, y)});
-  pending_.push_back({MSG_MOUSEMOVE, buttons_, PackPos(x, y)});
+  pending_.push_back({MSG_MOUSEMOVE, held_.ButtonFlags(), PackPos(x, y)});
 }
 
 void ScriptPlayer::Button(int x, int y, int button, bool down, uint64_t nowMs) {
   const int cx = std::clamp(x, 0, kPictureW - 1), cy = std::clamp(y, 0, kPictureH - 1);
   if (cx != mouseX_ || cy != mouseY_) MoveTo(cx, cy);
-  static constexpr uint32_t kFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
   static constexpr uint32_t kDown[3] = {MSG_LBUTTONDOWN, MSG_RBUTTONDOWN, MSG_MBUTTONDOWN};
   static constexpr uint32_t kDbl[3] = {MSG_LBUTTONDBLCLK, MSG_RBUTTONDBLCLK, MSG_MBUTTONDBLCLK};
   static constexpr uint32_t kUp[3] = {MSG_LBUTTONUP, MSG_RBUTTONUP, MSG_MBUTTONUP};
   uint32_t msg;
   if (down) {
-    buttons_ |= kFlag[button];
+    held_.ButtonDown(button);
     const bool dbl = lastDownButton_ == button && nowMs - lastDownMs_ <= kDoubleClickMs &&
                      std::abs(cx - lastDownX_) <= kDoubleClickSlop &&
                      std::abs(cy - lastDownY_) <= kDoubleClickSlop;
@@ -223,17 +232,22 @@ void ScriptPlayer::Button(int x, int y, int button, bool down, uint64_t nowMs) {
     lastDownY_ = cy;
     lastDownMs_ = nowMs;
   } else {
-    buttons_ &= ~kFlag[button];
+    held_.ButtonUp(button);
     msg = kUp[button];
   }
   pending_.push_back({MSG_NCHITTEST, 0, PackPos(cx, cy)});
-  pending_.push_back({msg, buttons_, PackPos(cx, cy)});
+  pending_.push_back({msg, held_.ButtonFlags(), PackPos(cx, cy)});
 }
 
 void ScriptPlayer::Expand(const ScriptCommand& c, uint64_t nowMs) {
   auto key = [&](int vk, bool down) {
     const bool alt = altHeld_ || vk == 18;
-    pending_.push_back({KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
+    // As in a real window: a held key pressed again is a repeat, not another key down, and
+    // a key that is not held has no key up.
+    if (down ? held_.KeyDown(vk) : held_.KeyUp(vk)) {
+      pending_.push_back(
+          {KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
+    }
     if (vk == 18) altHeld_ = down;
     // The desktop's translation adds characters for these keys (not while Alt is held).
     if (down && !alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
@@ -250,6 +264,14 @@ void ScriptPlayer::Expand(const ScriptCommand& c, uint64_t nowMs) {
     case ScriptCommand::KeyTap:
       key(c.a, true);
       key(c.a, false);
+      break;
+    case ScriptCommand::Focus:
+      // Losing the focus releases whatever is still held, as the real window does.
+      if (!c.a) {
+        for (const Message& m : held_.ReleaseAll(PackPos(mouseX_, mouseY_))) pending_.push_back(m);
+        altHeld_ = false;
+      }
+      pending_.push_back({MSG_ACTIVATEAPP, static_cast<uint32_t>(c.a), 0});
       break;
     case ScriptCommand::Type:
       for (unsigned char ch : c.text) pending_.push_back({MSG_CHAR, ch, 1});

@@ -6,14 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_input.h"
 #include "platform/platform.h"
 
 namespace plat {
 
 struct ScriptCommand {
-  enum Kind { Frame, Wait, KeyDown, KeyUp, KeyTap, Type, Move, Down, Up, Click, Shot, Quit, Sleep };
+  enum Kind {
+    Frame,
+    Wait,
+    KeyDown,
+    KeyUp,
+    KeyTap,
+    Type,
+    Move,
+    Down,
+    Up,
+    Click,
+    Shot,
+    Quit,
+    Sleep,
+    Focus
+  };
   Kind kind = Quit;
-  int a = 0, b = 0;  // Frame/Wait/Sleep: milliseconds in a; keys: VK in a; mouse: x, y
+  int a = 0,
+      b = 0;  // Frame/Wait/Sleep: milliseconds in a; Focus: 1 in, 0 out; keys: VK in a; mouse: x, y
   int button = 0;    // mouse: 0 left, 1 right, 2 middle
   std::string text;  // Type: the bytes to type; Shot: the file name
   int line = 0;
@@ -69,7 +86,7 @@ class ScriptPlayer {
   bool quit_ = false;
   // Pointer and held buttons/keys, as the messages report them.
   int mouseX_ = 0, mouseY_ = 0;
-  uint32_t buttons_ = 0;
+  HeldInput held_;
   bool altHeld_ = false;
   // Double clicks: a second down of the same button at the same place soon after.
   int lastDownButton_ = -1, lastDownX_ = 0, lastDownY_ = 0;

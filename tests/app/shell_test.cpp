@@ -280,4 +280,41 @@ TEST_F(Shell, TheLoopEndsWhenTheLastScreenLeaves) {
   ShutDown();  // nothing happens without a root
 }
 
+// The whole loop on the virtual clock: 100 ms frames, then 1 s without the focus.
+TEST(ShellLoop, AnInactiveGameRunsFramesOnlyWhenAlwaysActive) {
+  struct Case {
+    int alwaysActive;
+    int steps;
+  } cases[] = {
+      // 9 steps in the first 200 ms; while inactive none; on return the first frame's
+      // 1100 ms are cut to 300 (12 steps), then one more 100 ms frame (4).
+      {0, 25},
+      // Frames go on while inactive, ten of 100 ms, 4 steps each.
+      {1, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alwaysActive);
+    plat::Options o;
+    o.backend = plat::Backend::Headless;
+    o.scriptText = "frame 100\nwait 200\nfocus out\nwait 1000\nfocus in\nwait 200\n";
+    ASSERT_TRUE(plat::Init(o));
+    plat::SetWndProc(&WndProc);
+    ASSERT_TRUE(plat::CreateMainWindow("loop test", 0, 0, 640, 480));
+    ShellReset();
+    ResetShellHooks();
+    TimerInit();
+    ::Shell().alwaysActive = c.alwaysActive;
+    std::vector<Event> events;
+    ::Shell().root = std::make_unique<UIWnd>();
+    Recorder* screen = ::Shell().root->Add(std::make_unique<Recorder>(&events));
+    MessageLoop();
+    EXPECT_EQ(screen->updates, c.steps);
+    EXPECT_EQ(::Shell().active, 1);
+    EXPECT_FALSE(plat::HasMainWindow());  // the script's end closed the window
+    ShellReset();
+    plat::SetWndProc(nullptr);
+    plat::Shutdown();
+  }
+}
+
 }  // namespace

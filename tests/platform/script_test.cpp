@@ -34,6 +34,8 @@ TEST(ScriptParse, ReadsEveryCommand) {
       {"shot out/frame.png", K::Shot, 0, 0, 0, "out/frame.png"},
       {"quit", K::Quit, 0, 0, 0, ""},
       {"sleep 100", K::Sleep, 100, 0, 0, ""},
+      {"focus out", K::Focus, 0, 0, 0, ""},
+      {"focus in", K::Focus, 1, 0, 0, ""},
       {"  wait 5   # trailing comment", K::Wait, 5, 0, 0, ""},
   };
   for (const GoodLine& c : cases) {
@@ -147,6 +149,18 @@ TEST(ScriptPlayer, KeysGiveSystemMessagesWhileAltIsHeldAndCharactersForEnter) {
   std::vector<std::pair<uint32_t, uint32_t>> want = {
       {MSG_SYSKEYDOWN, 18}, {MSG_SYSKEYDOWN, 115}, {MSG_SYSKEYUP, 115}, {MSG_SYSKEYUP, 18},
       {MSG_KEYDOWN, 13},    {MSG_CHAR, 13},        {MSG_KEYUP, 13}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(ScriptPlayer, HeldKeysAreNotPressedTwiceAndFocusLossReleasesThem) {
+  ScriptRun r = Play("key down 37\nkey down 37\nkey up 65\ndown 10 20\nfocus out\nfocus in\n");
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (const Message& m : r.messages) {
+    if (m.msg != MSG_NCHITTEST && m.msg != MSG_MOUSEMOVE) got.push_back({m.msg, m.wparam});
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> want = {
+      {MSG_KEYDOWN, 37},  {MSG_LBUTTONDOWN, MK_LBUTTON}, {MSG_KEYUP, 37},
+      {MSG_LBUTTONUP, 0}, {MSG_ACTIVATEAPP, 0},          {MSG_ACTIVATEAPP, 1}};
   EXPECT_EQ(got, want);
 }
 
