@@ -45,6 +45,34 @@ inline bool LayoutFits(std::span<uint8_t> dst, int dstBytes, int dstPitch, int w
   return need <= dst.size();
 }
 
+// Same size (the usual case): one source pixel each, where the box formula below reduces
+// exactly to keeping each channel's top bits.
+template <int Bytes, int N, class Fetch>
+void SameSize(const PixelRows& src, std::span<uint8_t> dst, int dstPitch, int dstW, int dstH,
+              const DstChannel (&ch)[N], uint32_t mask, Fetch fetch) {
+  int up[N], down[N], keep[N], shift[N];
+  for (int k = 0; k < N; ++k) {
+    up[k] = ch[k].srcBits <= 8 ? 8 - ch[k].srcBits : 0;
+    down[k] = (ch[k].srcBits > 8 ? ch[k].srcBits - 8 : 0) + (8 - ch[k].bits);
+    keep[k] = ch[k].bits > 0 ? (1 << ch[k].bits) - 1 : 0;
+    shift[k] = ch[k].bits > 0 ? ch[k].shift : 0;
+  }
+  for (int r = 0; r < dstH; ++r) {
+    uint8_t* out = dst.data() + static_cast<size_t>(r) * dstPitch;
+    const uint8_t* in = src.at(0, r);
+    for (int c = 0; c < dstW; ++c, out += Bytes, in += src.pixelBytes) {
+      uint32_t v[N];
+      fetch(in, v);
+      uint32_t pixel = 0;
+      for (int b = 0; b < Bytes; ++b) pixel |= static_cast<uint32_t>(out[b]) << (8 * b);
+      pixel &= ~mask;
+      for (int k = 0; k < N; ++k)
+        pixel |= (((v[k] << up[k]) >> down[k]) & static_cast<uint32_t>(keep[k])) << shift[k];
+      for (int b = 0; b < Bytes; ++b) out[b] = static_cast<uint8_t>(pixel >> (8 * b));
+    }
+  }
+}
+
 // For each destination pixel, sums the box of source pixels it covers channel by channel
 // (fetch(pixel, values) gives N channel values of a source pixel) and writes each channel's
 // average, truncated to its destination bits. Other destination bits keep their value.
@@ -66,6 +94,24 @@ int Resample(const PixelRows& src, std::span<uint8_t> dst, int dstBytes, int dst
   uint32_t mask = 0;
   for (const DstChannel& c : ch)
     if (c.bits > 0) mask |= ((1u << c.bits) - 1u) << c.shift;
+
+  if (xStep == 65536 && yStep == 65536) {
+    switch (dstBytes) {
+      case 1:
+        SameSize<1>(src, dst, dstPitch, dstW, dstH, ch, mask, fetch);
+        break;
+      case 2:
+        SameSize<2>(src, dst, dstPitch, dstW, dstH, ch, mask, fetch);
+        break;
+      case 3:
+        SameSize<3>(src, dst, dstPitch, dstW, dstH, ch, mask, fetch);
+        break;
+      default:
+        SameSize<4>(src, dst, dstPitch, dstW, dstH, ch, mask, fetch);
+        break;
+    }
+    return 0;
+  }
 
   for (int r = 0; r < dstH; ++r) {
     const int sy = static_cast<int>((r * yStep) >> 16);

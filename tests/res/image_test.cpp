@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // libjpeg's header needs size_t and FILE declared first.
@@ -124,6 +125,31 @@ TEST_F(ImageTest, ScalingAveragesTheBox) {
   // Up: each source pixel repeats.
   auto small = LoadTga(Tga(3, 8, 2, 1, true, {10, 20}));
   EXPECT_THAT(Alpha(*small, 4, 2), ::testing::ElementsAre(10, 10, 20, 20, 10, 10, 20, 20));
+}
+
+TEST_F(ImageTest, SameSizeConversionAgreesWithTheBoxSampling) {
+  // Doubling the height goes through the general box sampling with one pixel a box; each
+  // pair of its rows must equal the same-size conversion's row, for every depth.
+  std::vector<uint8_t> map(768);
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i * 151 + 7);
+  const int w = 7, h = 5;
+  uint32_t seed = 12345;
+  auto next = [&] { return static_cast<uint8_t>((seed = seed * 214013 + 2531011) >> 16); };
+  for (const auto& [type, depth, withMap] :
+       {std::tuple{3, 8, false}, std::tuple{1, 8, true}, std::tuple{2, 16, false},
+        std::tuple{2, 24, false}, std::tuple{2, 32, false}}) {
+    SCOPED_TRACE(depth);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * depth / 8);
+    for (uint8_t& b : px) b = next();
+    auto img = LoadTga(Tga(type, depth, w, h, false, px, withMap ? map : std::vector<uint8_t>{}));
+    const auto same = To565(*img), tall = To565(*img, w, 2 * h);
+    const auto alpha = Alpha(*img), tallAlpha = Alpha(*img, w, 2 * h);
+    for (int y = 0; y < 2 * h; ++y)
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(tall[y * w + x], same[(y / 2) * w + x]) << x << "," << y;
+        ASSERT_EQ(tallAlpha[y * w + x], alpha[(y / 2) * w + x]) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(ImageTest, OtherDestinationBitsAreKept) {
