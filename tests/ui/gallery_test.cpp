@@ -1,0 +1,292 @@
+// The widget gallery: a layout with every widget class in every state, rendered headless and
+// compared with golden pictures, and a scripted drive that works the widgets with keys and
+// the mouse through the root window, as the shell would.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/state.h"
+#include "res/ini.h"
+#include "res/name.h"
+#include "tests/ui/gallery_art.h"
+#include "tests/ui/golden.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/menu.h"
+#include "ui/widgets.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr const char* kLayout = "gallery/gallery.ini";
+
+std::deque<std::string>& CommandLog() {
+  static std::deque<std::string> log;
+  return log;
+}
+
+// One page of the gallery. Shown as laid out, every section takes the state its `state`
+// key gives; live, every widget but the labels starts normal, ready to be worked.
+class Gallery : public UIBaseMenu {
+ public:
+  Gallery(int page, bool live) {
+    Load(kLayout, "main");
+    for (const std::string& section : IniListSections(kLayout)) {
+      if (IniGetInt(kLayout, section.c_str(), "page") != page) continue;
+      int st = IniGetInt(kLayout, section.c_str(), "state");
+      if (live) {
+        st = NameEquals(IniGetString(kLayout, section.c_str(), "type"), "text") ? 0 : 1;
+      }
+      UIWnd* w = CreateChildFromIni(kLayout, section.c_str(), st, -1);
+      if (!w || live) continue;
+      // Show each widget as it looks in that state while in use: a selector passes its
+      // state to its arrows and item, a switch's press and change set its current item's,
+      // and an editor being typed in has its caret at the end.
+      if (dynamic_cast<UISwitchSelect*>(w)) {
+        w->SetState(st);
+      } else if (dynamic_cast<UISwitch*>(w) && w->Focused()) {
+        w->Focused()->state = int8_t(st);
+      } else if (dynamic_cast<UIEditIE*>(w)) {
+        w->SetValue(float(w->TextLength()));
+      }
+    }
+    if (!live) {
+      // The framed slider shows its frame while it is its menu's focused child.
+      const int framed = IndexOfChild("framed2");
+      if (framed >= 0) focus = int8_t(framed);
+    }
+    // Hints follow their buttons' states.
+    OnFocusChange();
+  }
+  int OnCommand(UIWnd* source) override {
+    CommandLog().push_back(source ? source->name : "?");
+    return 1;
+  }
+};
+
+class GalleryTest : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    grReset();
+    IniFlushCache();
+    CommandLog().clear();
+    namespace fs = std::filesystem;
+    const fs::path src = fs::path(TEAHOUSE_SOURCE_DIR) / "tests/ui/gallery";
+    fs::create_directories("gallery");
+    for (const auto& entry : fs::directory_iterator(src)) {
+      fs::copy_file(entry.path(), fs::path("gallery") / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+    }
+    WriteGalleryArt("gallery_art");
+    menuFont_ = grLoadFont("gallery_art/font.tga");
+    UISetMenuFont(menuFont_);
+    screen_ = grCreateSprite(640, 480, "");
+    grSetTarget(screen_);
+  }
+  void TearDown() override {
+    root_.children.clear();
+    UIResetGlobals();
+    grRelease(menuFont_);
+    UITest::TearDown();
+    IniFlushCache();
+    grReset();
+  }
+  void Show(int page, bool live) {
+    root_.children.clear();
+    root_.focus = -1;
+    root_.Add(std::make_unique<Gallery>(page, live));
+  }
+  void Frame() {
+    grFillRect(0, 0, 640, 480, 0xFF080808);
+    root_.Draw();
+  }
+
+  UIWnd root_;
+  Font* menuFont_ = nullptr;
+  Sprite* screen_ = nullptr;
+};
+
+TEST_F(GalleryTest, EveryWidgetLoadsFromTheLayout) {
+  Show(1, false);
+  UIWnd* page = root_.Child(0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ChildCount(), 1 + 29);
+  Show(2, false);
+  page = root_.Child(0);
+  EXPECT_EQ(page->ChildCount(), 1 + 24);
+  const struct {
+    const char* name;
+    bool (*is)(UIWnd*);
+  } kinds[] = {
+      {"switch1", [](UIWnd* w) { return dynamic_cast<UISwitch*>(w) != nullptr; }},
+      {"slider1", [](UIWnd* w) { return dynamic_cast<UIProgress*>(w) != nullptr; }},
+      {"framed1", [](UIWnd* w) { return dynamic_cast<UIProgressExt*>(w) != nullptr; }},
+      {"select1", [](UIWnd* w) { return dynamic_cast<UISwitchSelect*>(w) != nullptr; }},
+  };
+  for (const auto& k : kinds) {
+    UIWnd* w = page->FindChild(k.name);
+    ASSERT_NE(w, nullptr) << k.name;
+    EXPECT_TRUE(k.is(w)) << k.name;
+    EXPECT_EQ(w->state, UISTATE_NORMAL) << k.name;
+  }
+  EXPECT_EQ(page->FindChild("switch2")->ChildCount(), 3);
+  EXPECT_EQ(page->FindChild("slider3")->ChildCount(), 3);
+  // Every picture the layout names was found: nothing has a zero size.
+  for (int i = 0; i < grRegistrySize(); i++) {
+    if (Sprite* s = grRegistrySlot(i)) {
+      EXPECT_GT(s->width, 0) << s->fileName;
+    }
+  }
+}
+
+TEST_F(GalleryTest, PagesMatchTheirGoldenPictures) {
+  for (int page : {1, 2}) {
+    Show(page, false);
+    Gallery* g = static_cast<Gallery*>(root_.Child(0));
+    // Half a second of steps: the editor's caret is lit, the blossoms are on their way.
+    for (int i = 0; i < 21; i++) root_.Update(25);
+    if (page == 2) {
+      // Sliders at different values, so that the fill and the knob show.
+      const float values[4] = {0.2f, 0.45f, 0.7f, 1.0f};
+      for (int s = 0; s < 4; s++) {
+        g->FindChild(("slider" + std::to_string(s)).c_str())->SetValue(values[s]);
+        g->FindChild(("framed" + std::to_string(s)).c_str())->SetValue(values[3 - s]);
+      }
+    }
+    Frame();
+    ExpectMatchesGolden(screen_, "gallery_page" + std::to_string(page));
+  }
+}
+
+// ---- Scripted drive -------------------------------------------------------------------------
+//
+// One command a line, '#' starts a comment; input commands as the shell's scripts spell them:
+//   page N                 show gallery page N, every widget normal
+//   move X Y | down X Y | up X Y | click X Y    the left mouse button
+//   key down VK | key up VK | key tap VK        virtual-key codes in decimal
+//   type TEXT              one character event per byte
+//   wait MS                run 25 ms steps
+//   shot NAME              compare the frame with golden/NAME.png
+// and checks of what happened since the previous check:
+//   expect command NAME    the next command reported came from NAME
+//   expect sound NAME      the next sound played was NAME
+//   expect quiet           no command or sound is waiting
+//   expect focus NAME | expect state NAME S | expect value NAME V | expect text NAME TEXT
+
+class DriveTest : public GalleryTest {
+ protected:
+  UIWnd* Page() { return root_.Child(0); }
+  UIWnd* Named(const std::string& n) {
+    UIWnd* w = Page() ? Page()->FindChild(n.c_str()) : nullptr;
+    EXPECT_NE(w, nullptr) << "no widget " << n;
+    return w;
+  }
+  void Run(const std::string& script) {
+    std::ifstream in(script);
+    ASSERT_TRUE(in) << script;
+    std::string line;
+    int number = 0;
+    bool held = false;
+    size_t soundsSeen = 0;
+    while (std::getline(in, line)) {
+      number++;
+      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+      std::istringstream words(line);
+      std::string cmd;
+      if (!(words >> cmd)) continue;
+      SCOPED_TRACE(script + ":" + std::to_string(number) + ": " + line);
+      int x = 0, y = 0;
+      if (cmd == "page") {
+        int page = 0;
+        words >> page;
+        Show(page, true);
+        root_.Update(25);
+      } else if (cmd == "move") {
+        words >> x >> y;
+        root_.OnMouseMove(held ? 1 : 0, UIPackPos(x, y));
+      } else if (cmd == "down" || cmd == "up" || cmd == "click") {
+        words >> x >> y;
+        if (cmd != "up") {
+          held = true;
+          root_.OnKeyDown(UIKEY_LBUTTON, UIPackPos(x, y));
+        }
+        if (cmd != "down") {
+          held = false;
+          root_.OnKeyUp(UIKEY_LBUTTON, UIPackPos(x, y));
+        }
+      } else if (cmd == "key") {
+        std::string how;
+        int vk = 0;
+        words >> how >> vk;
+        if (how == "down" || how == "tap") root_.OnKeyDown(vk, 0);
+        if (how == "up" || how == "tap") root_.OnKeyUp(vk, 0);
+      } else if (cmd == "type") {
+        std::string rest;
+        std::getline(words, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        for (unsigned char c : rest) root_.OnChar(c, 0);
+      } else if (cmd == "wait") {
+        int ms = 0;
+        words >> ms;
+        for (int t = 0; t < ms; t += 25) root_.Update(25);
+      } else if (cmd == "shot") {
+        std::string name;
+        words >> name;
+        Frame();
+        ExpectMatchesGolden(screen_, name);
+      } else if (cmd == "expect") {
+        std::string what, name;
+        words >> what >> name;
+        if (what == "command") {
+          ASSERT_FALSE(CommandLog().empty()) << "no command";
+          EXPECT_EQ(CommandLog().front(), name);
+          CommandLog().pop_front();
+        } else if (what == "sound") {
+          ASSERT_LT(soundsSeen, Sounds().size()) << "no sound";
+          EXPECT_EQ(Sounds()[soundsSeen++], name);
+        } else if (what == "quiet") {
+          EXPECT_TRUE(CommandLog().empty()) << "command from " << CommandLog().front();
+          EXPECT_EQ(soundsSeen, Sounds().size()) << "sound " << Sounds().back();
+        } else if (what == "focus") {
+          UIWnd* f = Page()->Focused();
+          EXPECT_EQ(f ? std::string(f->name) : "(none)", name);
+        } else if (what == "state") {
+          int s = -1;
+          words >> s;
+          if (UIWnd* w = Named(name)) {
+            EXPECT_EQ(w->state, s);
+          }
+        } else if (what == "value") {
+          float v = 0;
+          words >> v;
+          if (UIWnd* w = Named(name)) {
+            EXPECT_NEAR(w->GetValue(), v, 1e-4);
+          }
+        } else if (what == "text") {
+          std::string rest;
+          std::getline(words, rest);
+          if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+          char got[130] = {};
+          if (UIWnd* w = Named(name)) w->GetTextNarrow(got, sizeof got);
+          EXPECT_EQ(std::string(got), rest);
+        } else {
+          ADD_FAILURE() << "unknown check " << what;
+        }
+      } else {
+        ADD_FAILURE() << "unknown command " << cmd;
+      }
+    }
+  }
+};
+
+TEST_F(DriveTest, KeysAndMouseWorkTheGallery) {
+  Run(std::string(TEAHOUSE_SOURCE_DIR) + "/tests/ui/gallery/drive.txt");
+}
+
+}  // namespace
