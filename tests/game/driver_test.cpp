@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/level.h"
+#include "res/file.h"
+#include "tests/game/fixture.h"
+#include "tools/sim/headless.h"
+
+namespace {
+
+HeadlessSetup FixtureSetup(const char* ini, int type) {
+  HeadlessSetup s;
+  std::snprintf(s.set.iniPath, sizeof s.set.iniPath, "tests/game/fixtures/%s", ini);
+  std::snprintf(s.set.mapDir, sizeof s.set.mapDir, "tests/game/fixtures/");
+  LoadGameConfig(s.config, s.set.iniPath);
+  s.area = LoadBoardArea("tests/game/fixtures/interface.ini");
+  s.gameType = type;
+  return s;
+}
+
+// Runs until the board waits for input (or the level ends).
+int RunUntilReady(GameState& g, GameEvents& ev, int limit = 5000) {
+  int steps = 0;
+  while (!ReadyForInput(g) && !g.levelEnded && steps < limit) {
+    Update(g, ev);
+    DrawnFrame(g);
+    ++steps;
+  }
+  return steps;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(Driver, ALevelStartsEmptyFadesInAndFillsFromTheSpawnCells) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  GameState g;
+  RecordingEvents ev;
+  BeginLevel(g, ev, setup, 2, 77);
+  for (const Cell& cell : g.board.cells)
+    EXPECT_EQ(cell.piece != 0, cell.lock != 0) << "only locked cells start with a piece";
+  EXPECT_FALSE(g.PlayBegun());
+  RunUntilReady(g, ev);
+  ASSERT_TRUE(ReadyForInput(g));
+  EXPECT_TRUE(g.trashShown);
+  int empty = 0;
+  for (const Cell& cell : g.board.cells)
+    if (IsPlayable(cell) && cell.piece == 0 && cell.bonus != BONUS_TRASH) ++empty;
+  EXPECT_EQ(empty, 0);
+  EXPECT_GT(ev.Count("sound elem_down"), 0);
+  for (uint16_t a : g.board.cellAlpha) EXPECT_EQ(a, 255);
+}
+
+TEST(Driver, SameSeedSameGame) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("puzzle.ini", GAME_PUZZLE);
+  BotOptions bot;
+  const RunResult a = PlayLevelWithBot(setup, 2, 5, bot);
+  const RunResult b = PlayLevelWithBot(setup, 2, 5, bot);
+  EXPECT_NE(a.outcome, OUTCOME_NONE);
+  EXPECT_EQ(a.steps, b.steps);
+  EXPECT_EQ(a.levelScore, b.levelScore);
+  EXPECT_EQ(a.unitsUsed, b.unitsUsed);
+}
+
+TEST(Driver, IllegalSwapCostsNoMoveAndALegalOneDoes) {
+  GameState g;
+  StartPlay(g, {"ABCD", "AEFG", "BAHI"});
+  g.gameType = GAME_PUZZLE;
+  g.levelLimit = g.levelCounter = 10;
+  RecordingEvents ev;
+  RunUntilReady(g, ev);
+  ASSERT_TRUE(ReadyForInput(g));
+  InputSwap(g, ev, 2, 0, DIR_RIGHT);  // C <-> D: nothing lines up
+  EXPECT_FALSE(g.legalSwapMade);
+  for (int i = 0; i < 14; ++i) Update(g, ev);
+  EXPECT_FALSE(g.board.swapping);
+  EXPECT_EQ(g.levelCounter, 10);
+  RunUntilReady(g, ev);
+  InputSwap(g, ev, 0, 2, DIR_RIGHT);  // brings A under the two A
+  EXPECT_TRUE(g.legalSwapMade);
+  Update(g, ev);
+  EXPECT_EQ(g.levelCounter, 9) << "charged in the step after the swap starts";
+  RunUntilReady(g, ev);
+  EXPECT_EQ(g.board.CellAt(0, 0).kind, CELL_BROKEN);
+}
+
+TEST(Driver, MouseDragSwapsWithoutReleasingTheButton) {
+  GameState g;
+  StartPlay(g, {"ABCD", "AEFG", "BAHI"});
+  RecordingEvents ev;
+  RunUntilReady(g, ev);
+  const Point a = CellPoint(g, 0, 2), b = CellPoint(g, 1, 2);
+  OnMouseMove(g, ev, a.x - 4, a.y);
+  OnKeyDown(g, ev, kKeyLeftButton, a.x, a.y);
+  EXPECT_TRUE(g.hasSelection);
+  OnMouseMove(g, ev, b.x - 4, b.y);
+  EXPECT_TRUE(g.board.swapping);
+  EXPECT_TRUE(g.legalSwapMade);
+}
+
+TEST(Driver, ArrowsMoveTheCursorAndWrapPastHoles) {
+  GameState g;
+  StartPlay(g, {"A.B.C"});
+  g.cursor = {0, 0};
+  RecordingEvents ev;
+  OnKeyDown(g, ev, kKeyRight);
+  EXPECT_EQ(g.cursor, (CellPos{2, 0}));
+  OnKeyDown(g, ev, kKeyRight);
+  OnKeyDown(g, ev, kKeyRight);
+  EXPECT_EQ(g.cursor, (CellPos{0, 0})) << "wraps around the row";
+  OnKeyDown(g, ev, kKeyLeft);
+  EXPECT_EQ(g.cursor, (CellPos{4, 0}));
+  EXPECT_EQ(ev.Count("sound cursor_move"), 4);
+  // Held: once at once, then every 15 steps.
+  g.heldArrow = DIR_RIGHT;
+  g.repeatCount = 0;
+  for (int i = 0; i < 14; ++i) Update(g, ev);
+  EXPECT_EQ(g.cursor, (CellPos{4, 0}));
+}
+
+TEST(Driver, LoseAndWinCommands) {
+  for (int code : {2, 3}) {
+    ResReset();
+    const HeadlessSetup setup = FixtureSetup("puzzle.ini", GAME_PUZZLE);
+    GameState g;
+    RecordingEvents ev;
+    BeginLevel(g, ev, setup, 1, 3);
+    g.brooms = 5;
+    RunUntilReady(g, ev);
+    EXPECT_TRUE(GameCommand(g, code));
+    for (int i = 0; i < 100 && !g.levelEnded; ++i) Update(g, ev);
+    EXPECT_TRUE(g.levelEnded);
+    EXPECT_EQ(g.outcome, code == 2 ? OUTCOME_DEFEAT : OUTCOME_WIN);
+  }
+  GameState g;
+  EXPECT_TRUE(GameCommand(g, 4));
+  EXPECT_EQ(g.brooms, 777);
+  EXPECT_FALSE(GameCommand(g, 0)) << "rebuilding is the game screen's business";
+}
+
+TEST(Driver, TutorialWaitsForTheFirstKey) {
+  ResReset();
+  HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  setup.tutorial = true;
+  GameState g;
+  RecordingEvents ev;
+  BeginLevel(g, ev, setup, 1, 8);
+  EXPECT_EQ(g.board.CellAt(7, 3).piece, g.board.levelPieces[0]);
+  for (int i = 0; i < 200; ++i) Update(g, ev);
+  EXPECT_TRUE(g.PlayBegun());
+  EXPECT_EQ(g.levelCounter, g.levelLimit) << "the counter waits";
+  OnKeyDown(g, ev, kKeyRight);
+  EXPECT_TRUE(g.tutorialPassed);
+  for (int i = 0; i < 100; ++i) Update(g, ev);
+  EXPECT_LT(g.levelCounter, g.levelLimit);
+}
+
+TEST(Driver, GoldenReplay) {
+  ResReset();
+  // Keep in step with tests/game/regen-golden.
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  std::vector<TraceInput> inputs;
+  for (const char* text :
+       {"swap 1,10,right", "swap 8,10,right", "swap 3,9,down", "swap 6,6,up", "cmd 4", "broom 6,5",
+        "wait 10", "swap 4,8,right", "swap 6,8,right", "swap 9,7,right"}) {
+    TraceInput in;
+    std::string error;
+    ASSERT_TRUE(ParseTraceInput(text, in, error)) << error;
+    inputs.push_back(in);
+  }
+  TraceOptions options;
+  options.changesOnly = true;
+  const std::string out = std::string(TEAHOUSE_BINARY_DIR) + "/rules_golden.trace";
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  RunTrace(setup, 2, 20261218, inputs, options, f);
+  std::fclose(f);
+  const std::string expected = ReadAll("tests/game/golden/replay.trace");
+  ASSERT_FALSE(expected.empty()) << "run tests/game/regen-golden";
+  EXPECT_TRUE(ReadAll(out) == expected)
+      << "the rules changed: compare " << out << " with tests/game/golden/replay.trace";
+}
+
+TEST(Driver, TraceInputsAreCheckedBeforePlay) {
+  TraceInput in;
+  std::string error;
+  EXPECT_TRUE(ParseTraceInput("swap 0,10,u", in, error));
+  EXPECT_EQ(in.c, DIR_UP);
+  for (const char* bad :
+       {"swap 13,0,left", "swap 1,1,sideways", "broom 1", "cmd x", "wait -3", "jump 1,1", ""}) {
+    EXPECT_FALSE(ParseTraceInput(bad, in, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
