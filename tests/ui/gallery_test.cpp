@@ -178,6 +178,7 @@ TEST_F(GalleryTest, PagesMatchTheirGoldenPictures) {
 //   expect sound NAME      the next sound played was NAME
 //   expect quiet           no command or sound is waiting
 //   expect focus NAME | expect state NAME S | expect value NAME V | expect text NAME TEXT
+//   expect item NAME ITEM  the current item of switch NAME
 
 class DriveTest : public GalleryTest {
  protected:
@@ -262,6 +263,12 @@ class DriveTest : public GalleryTest {
           if (UIWnd* w = Named(name)) {
             EXPECT_EQ(w->state, s);
           }
+        } else if (what == "item") {
+          std::string item;
+          words >> item;
+          UIWnd* w = Named(name);
+          UIWnd* current = w ? w->Focused() : nullptr;
+          EXPECT_EQ(current ? std::string(current->name) : "(none)", item);
         } else if (what == "value") {
           float v = 0;
           words >> v;
