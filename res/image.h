@@ -99,7 +99,8 @@ class cTGAImage : public cFileImage {
 };
 
 // JPEG: colour and grey-scale pictures, decoded whole by LoadFromMemory into rows of
-// R, G, B bytes (or one grey byte a pixel).
+// R, G, B bytes (or one grey byte a pixel). Pictures above 8192 on a side or 4 million
+// pixels, and progressive files of more than 64 scans, are refused as decoding errors.
 class cJPGImage : public cFileImage {
  public:
   // 1 when the file is missing, else 0 even when decoding failed (the reader then holds

@@ -60,6 +60,25 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+// A picture of the game is at most a screen or an animation strip; these bounds keep a
+// small corrupt file from costing seconds of decoding (a huge size, or hundreds of tiny
+// progressive scans over it).
+constexpr uint64_t kMaxPixels = 4u * 1024 * 1024;
+constexpr int kMaxScans = 64;
+
+struct Progress {
+  jpeg_progress_mgr pub;
+  ErrorManager* err;
+};
+
+void CheckProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    LogPrint("WARNING: JPEG has more than %d scans\n", kMaxScans);
+    std::longjmp(reinterpret_cast<Progress*>(cinfo->progress)->err->jump, 1);
+  }
+}
+
 struct Decoded {
   JSAMPLE* pixels;  // the caller's buffer, allocated through `alloc`
   int width, height, components;
@@ -80,6 +99,10 @@ bool Decode(const uint8_t* data, size_t size, Allocate alloc, void* user, Decode
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  Progress progress;
+  progress.pub.progress_monitor = CheckProgress;
+  progress.err = &err;
+  cinfo.progress = &progress.pub;
   // A bound on libjpeg's own working memory (a large progressive picture), well above any
   // picture the game shows.
   cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
@@ -96,7 +119,8 @@ bool Decode(const uint8_t* data, size_t size, Allocate alloc, void* user, Decode
 
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.image_width > static_cast<JDIMENSION>(kImageMaxSide) ||
-      cinfo.image_height > static_cast<JDIMENSION>(kImageMaxSide)) {
+      cinfo.image_height > static_cast<JDIMENSION>(kImageMaxSide) ||
+      static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
     LogPrint("WARNING: JPEG picture too large (%u x %u)\n", cinfo.image_width, cinfo.image_height);
     jpeg_destroy_decompress(&cinfo);
     return false;

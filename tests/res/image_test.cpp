@@ -413,6 +413,15 @@ TEST_F(ImageTest, CorruptJpegFailsCleanly) {
   EXPECT_EQ(cut.pixels().size(), 16u * 8 * 3);
 }
 
+TEST_F(ImageTest, JpegLargerThanAnyPictureIsRefused) {
+  // Four million pixels at most: 2048 x 2049 is one row too many.
+  cJPGImage img;
+  EXPECT_EQ(img.LoadFromMemory(
+                FileData::Own(EncodeJpeg(2048, 2049, 1, std::vector<uint8_t>(2048 * 2049, 128)))),
+            1);
+  EXPECT_EQ(img.width, 0);
+}
+
 TEST_F(ImageTest, JpegLoadReportsOnlyAMissingFile) {
   const auto good = EncodeJpeg(16, 8, 3, RedBlue());
   Write("bg.jpg", std::string(good.begin(), good.end()));
