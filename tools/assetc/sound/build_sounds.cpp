@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/assetc/sound/audio_write.h"
@@ -380,15 +381,27 @@ int BuildSounds(const fs::path& artDir, const fs::path& outDataDir, bool force) 
       return 1;
     }
   }
+  // The music tracks take most of the time; each is built on a thread of its own.
+  std::vector<fs::path> scores;
   for (auto it = fs::directory_iterator(src, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    if (it->path().extension() != ".score") continue;
-    fs::path out = dst / (it->path().stem().string() + ".ogg");
-    if (UpToDate(out, it->path(), force)) continue;
-    if (!BuildMusic(it->path(), out, error)) {
-      std::fprintf(stderr, "assetc-sound: %s\n", error.c_str());
-      return 1;
-    }
+       it.increment(ec))
+    if (it->path().extension() == ".score") scores.push_back(it->path());
+  std::sort(scores.begin(), scores.end());
+  std::vector<std::string> errors(scores.size());
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < scores.size(); ++i) {
+    fs::path out = dst / (scores[i].stem().string() + ".ogg");
+    if (UpToDate(out, scores[i], force)) continue;
+    workers.emplace_back([&, i, out] {
+      std::string e;
+      if (!BuildMusic(scores[i], out, e)) errors[i] = e.empty() ? "failed" : e;
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (const std::string& e : errors) {
+    if (e.empty()) continue;
+    std::fprintf(stderr, "assetc-sound: %s\n", e.c_str());
+    return 1;
   }
   return 0;
 }
