@@ -71,6 +71,14 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
       cols[size_t(sp.mirrorX ? sp.w - 1 - j : j)] = c;
     }
   }
+  if (direct && !sp.mirrorY && sp.ystep == 65536) {
+    // The common case, an unscaled draw: one call for the whole rectangle.
+    uint16_t* d = target->pixels + size_t(sp.y) * dpitch + sp.x;
+    const uint16_t* s = spx + size_t(sp.sy) * spitch + sp.sx;
+    const uint8_t* a = apx ? apx + size_t(sp.sy) * src->alphaCols + sp.sx : nullptr;
+    fn(d, dpitch, s, spitch, a, src->alphaCols, sp.w, sp.h, p);
+    return;
+  }
   for (int k = 0; k < sp.h; ++k) {
     int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), sp.rowEnd - 1);
     int drow = sp.mirrorY ? sp.y + sp.h - 1 - k : sp.y + k;
@@ -78,13 +86,13 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     const uint16_t* s = spx + size_t(srow) * spitch;
     const uint8_t* a = apx ? apx + size_t(srow) * src->alphaCols : nullptr;
     if (direct) {
-      fn(d, s + sp.sx, a ? a + sp.sx : nullptr, sp.w, p);
+      fn(d, 0, s + sp.sx, 0, a ? a + sp.sx : nullptr, 0, sp.w, 1, p);
       continue;
     }
     for (int j = 0; j < sp.w; ++j) rowPixels[size_t(j)] = s[cols[size_t(j)]];
     if (a)
       for (int j = 0; j < sp.w; ++j) rowAlpha[size_t(j)] = a[cols[size_t(j)]];
-    fn(d, rowPixels.data(), a ? rowAlpha.data() : nullptr, sp.w, p);
+    fn(d, 0, rowPixels.data(), 0, a ? rowAlpha.data() : nullptr, 0, sp.w, 1, p);
   }
 }
 

@@ -141,6 +141,9 @@ int grReadGlyphFile(Font& font, const uint8_t* data, size_t size) {
     font.glyphWidth[code] = uint8_t(v[4]);
     font.glyphOffsets[code] = uint8_t(PackOffset(v[3], 0) | PackOffset(v[5], 4));
     if (int(font.glyphWidth[code]) + font.glyphX[code] > font.width) ClearGlyph(font, code);
+    // Likewise a glyph whose first row reaches below the picture: it could never be drawn
+    // and would only fill the log with region warnings.
+    if (int(font.glyphY[code]) + font.glyphHeight > font.height) ClearGlyph(font, code);
   }
   return records;
 }

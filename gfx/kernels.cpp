@@ -101,200 +101,222 @@ inline __m128i Coverage8(__m128i a, __m128i opacity) {
 }  // namespace
 #endif
 
-void Copy(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params&) {
-  if (n <= 0) return;
-  std::memmove(d, s, size_t(n) * 2);  // a sprite drawn onto itself may overlap
+// Each mode is an operation on blocks of 8 pixels; the driver runs it along a row and
+// finishes the row's last pixels through a padded block instead of a scalar loop, so that
+// short rows (34-pixel pieces) stay fast. Without SSE2 the same modes run pixel by pixel.
+namespace {
+
+#if TEAHOUSE_GFX_SSE2
+// Lanes j >= 8 - rest of Load8(kTailMask + rest) are set: the row's last `rest` pixels.
+alignas(16) const uint16_t kTailMask[16] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+template <typename Op>
+void Row(const Op& op, uint16_t* d, const uint16_t* s, const uint8_t* a, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) op.Block(d + i, s + i, a ? a + i : nullptr);
+  const int rest = n - i;
+  if (rest == 0) return;
+  alignas(16) uint16_t td[8] = {}, ts[8] = {};
+  alignas(16) uint8_t ta[8] = {};
+  if (n >= 8) {
+    // The last 8 pixels again, on copies; only the ones not yet drawn are kept.
+    const int at = n - 8;
+    Store8(td, Load8(d + at));
+    Store8(ts, Load8(s + at));
+    if (a) std::memcpy(ta, a + at, 8);
+    op.Block(td, ts, a ? ta : nullptr);
+    const __m128i fresh = Load8(kTailMask + rest);
+    Store8(d + at, Select(fresh, Load8(td), Load8(d + at)));
+    return;
+  }
+  for (int j = 0; j < rest; ++j) {
+    td[j] = d[j];
+    ts[j] = s[j];
+    if (a) ta[j] = a[j];
+  }
+  op.Block(td, ts, a ? ta : nullptr);
+  for (int j = 0; j < rest; ++j) d[j] = td[j];
 }
 
-void KeyedCopy(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params&) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i);
+template <typename Op>
+void Run(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a, int aPitch,
+         int n, int rows, const Params& p) {
+  const Op op(p);
+  for (int r = 0; r < rows; ++r)
+    Row(op, d + size_t(r) * dPitch, s + size_t(r) * sPitch, a ? a + size_t(r) * aPitch : nullptr,
+        n);
+}
+
+struct KeyedCopyOp {
+  explicit KeyedCopyOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s);
     __m128i zero = _mm_cmpeq_epi16(sv, _mm_setzero_si128());
     int m = _mm_movemask_epi8(zero);
-    if (m == 0xFFFF) continue;
-    if (m == 0) {
-      Store8(d + i, sv);
-    } else {
-      Store8(d + i, Select(zero, Load8(d + i), sv));
-    }
+    if (m == 0xFFFF) return;
+    Store8(d, m == 0 ? sv : Select(zero, Load8(d), sv));
   }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = s[i];
-}
+};
 
-void AlphaBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, const Params&) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const __m128i c239 = _mm_set1_epi16(239), c15 = _mm_set1_epi16(15);
-  for (; i + 8 <= n; i += 8) {
-    __m128i av = LoadAlpha8(a + i);
+struct AlphaBlendOp {
+  __m128i c239 = _mm_set1_epi16(239), c15 = _mm_set1_epi16(15);
+  explicit AlphaBlendOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    __m128i av = LoadAlpha8(a);
     __m128i full = _mm_cmpgt_epi16(av, c239), some = _mm_cmpgt_epi16(av, c15);
-    int mf = _mm_movemask_epi8(full), ms = _mm_movemask_epi8(some);
-    if (ms == 0) continue;
-    __m128i sv = Load8(s + i);
-    if (mf == 0xFFFF) {
-      Store8(d + i, sv);
-      continue;
+    int ms = _mm_movemask_epi8(some);
+    if (ms == 0) return;
+    __m128i sv = Load8(s);
+    if (_mm_movemask_epi8(full) == 0xFFFF) {
+      Store8(d, sv);
+      return;
     }
-    __m128i dv = Load8(d + i);
-    __m128i l = Lerp8(dv, sv, av);
-    Store8(d + i, Select(full, sv, Select(some, l, dv)));
+    __m128i dv = Load8(d);
+    Store8(d, Select(full, sv, Select(some, Lerp8(dv, sv, av), dv)));
   }
-#endif
-  for (; i < n; ++i) {
-    int al = a[i];
-    if (al >= 240) {
-      d[i] = s[i];
-    } else if (al >= 16) {
-      d[i] = px::Lerp(d[i], s[i], al);
-    }
+};
+
+struct OpacityAllOp {
+  __m128i e;
+  explicit OpacityAllOp(const Params& p) : e(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    Store8(d, Lerp8(Load8(d), Load8(s), e));
   }
-}
+};
 
-void OpacityAll(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const __m128i e = _mm_set1_epi16(int16_t(p.opacity));
-  for (; i + 8 <= n; i += 8) Store8(d + i, Lerp8(Load8(d + i), Load8(s + i), e));
-#endif
-  for (; i < n; ++i) d[i] = px::Lerp(d[i], s[i], p.opacity);
-}
-
-void OpacityKeyed(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const __m128i e = _mm_set1_epi16(int16_t(p.opacity));
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i), dv = Load8(d + i);
-    Store8(d + i, Select(NonZero(sv), Lerp8(dv, sv, e), dv));
+struct OpacityKeyedOp {
+  __m128i e;
+  explicit OpacityKeyedOp(const Params& p) : e(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s), dv = Load8(d);
+    Store8(d, Select(NonZero(sv), Lerp8(dv, sv, e), dv));
   }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = px::Lerp(d[i], s[i], p.opacity);
-}
+};
 
-void AlphaOpacityKeyed(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const __m128i op = _mm_set1_epi16(int16_t(p.opacity)), c15 = _mm_set1_epi16(15);
-  for (; i + 8 <= n; i += 8) {
-    __m128i av = LoadAlpha8(a + i);
-    __m128i e = Coverage8(av, op);
-    __m128i sv = Load8(s + i);
+struct AlphaOpacityKeyedOp {
+  __m128i op, c15 = _mm_set1_epi16(15);
+  explicit AlphaOpacityKeyedOp(const Params& p) : op(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    __m128i e = Coverage8(LoadAlpha8(a), op);
+    __m128i sv = Load8(s);
     // a >= 16 is implied by e >= 16, as A <= 255.
     __m128i on = _mm_and_si128(_mm_cmpgt_epi16(e, c15), NonZero(sv));
-    if (_mm_movemask_epi8(on) == 0) continue;
-    __m128i dv = Load8(d + i);
-    Store8(d + i, Select(on, Lerp8(dv, sv, e), dv));
+    if (_mm_movemask_epi8(on) == 0) return;
+    __m128i dv = Load8(d);
+    Store8(d, Select(on, Lerp8(dv, sv, e), dv));
   }
-#endif
-  for (; i < n; ++i) {
-    int al = a[i];
-    if (al < 16) continue;
-    int e = (al * p.opacity) >> 8;
-    if (e >= 16 && s[i]) d[i] = px::Lerp(d[i], s[i], e);
-  }
-}
+};
 
-void AlphaOpacityAll(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const __m128i op = _mm_set1_epi16(int16_t(p.opacity)), c239 = _mm_set1_epi16(239),
-                c15 = _mm_set1_epi16(15);
-  for (; i + 8 <= n; i += 8) {
-    __m128i e = Coverage8(LoadAlpha8(a + i), op);
+struct AlphaOpacityAllOp {
+  __m128i op, c239 = _mm_set1_epi16(239), c15 = _mm_set1_epi16(15);
+  explicit AlphaOpacityAllOp(const Params& p) : op(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    __m128i e = Coverage8(LoadAlpha8(a), op);
     __m128i full = _mm_cmpgt_epi16(e, c239), some = _mm_cmpgt_epi16(e, c15);
-    if (_mm_movemask_epi8(some) == 0) continue;
-    __m128i sv = Load8(s + i), dv = Load8(d + i);
-    Store8(d + i, Select(full, sv, Select(some, Lerp8(dv, sv, e), dv)));
+    if (_mm_movemask_epi8(some) == 0) return;
+    __m128i sv = Load8(s), dv = Load8(d);
+    Store8(d, Select(full, sv, Select(some, Lerp8(dv, sv, e), dv)));
   }
-#endif
-  for (; i < n; ++i) {
-    int e = (a[i] * p.opacity) >> 8;
-    if (e >= 240) {
-      d[i] = s[i];
-    } else if (e >= 16) {
-      d[i] = px::Lerp(d[i], s[i], e);
-    }
-  }
-}
+};
 
-void Add(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params&) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i), dv = Load8(d + i);
-    Store8(d + i, Select(NonZero(sv), Add8(dv, sv), dv));
+struct AddOp {
+  explicit AddOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s), dv = Load8(d);
+    Store8(d, Select(NonZero(sv), Add8(dv, sv), dv));
   }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = px::Add(d[i], s[i]);
-}
+};
 
-void AddTint(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const TintVec t(p.color);
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i), dv = Load8(d + i);
-    Store8(d + i, Select(NonZero(sv), AddTint8(dv, sv, t), dv));
+struct AddTintOp {
+  TintVec t;
+  explicit AddTintOp(const Params& p) : t(p.color) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s), dv = Load8(d);
+    Store8(d, Select(NonZero(sv), AddTint8(dv, sv, t), dv));
   }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = px::AddTint(d[i], s[i], p.color);
-}
+};
 
-void Tint(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const TintVec t(p.color);
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i);
-    Store8(d + i, Select(NonZero(sv), Tint8(sv, t), Load8(d + i)));
+struct TintOp {
+  TintVec t;
+  explicit TintOp(const Params& p) : t(p.color) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s);
+    Store8(d, Select(NonZero(sv), Tint8(sv, t), Load8(d)));
   }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = px::Tint(s[i], p.color);
-}
+};
 
-void TintAlpha(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const TintVec t(p.color);
-  const __m128i op = _mm_set1_epi16(int16_t(p.opacity)), c15 = _mm_set1_epi16(15);
-  for (; i + 8 <= n; i += 8) {
-    __m128i e = Coverage8(LoadAlpha8(a + i), op);
-    __m128i sv = Load8(s + i);
+struct TintAlphaOp {
+  TintVec t;
+  __m128i op, c15 = _mm_set1_epi16(15);
+  explicit TintAlphaOp(const Params& p) : t(p.color), op(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    __m128i e = Coverage8(LoadAlpha8(a), op);
+    __m128i sv = Load8(s);
     __m128i on = _mm_and_si128(_mm_cmpgt_epi16(e, c15), NonZero(sv));
-    if (_mm_movemask_epi8(on) == 0) continue;
-    __m128i dv = Load8(d + i);
-    Store8(d + i, Select(on, Lerp8(dv, Tint8(sv, t), e), dv));
+    if (_mm_movemask_epi8(on) == 0) return;
+    __m128i dv = Load8(d);
+    Store8(d, Select(on, Lerp8(dv, Tint8(sv, t), e), dv));
+  }
+};
+
+struct TintOpacityKeyedOp {
+  TintVec t;
+  __m128i e;
+  explicit TintOpacityKeyedOp(const Params& p)
+      : t(p.color), e(_mm_set1_epi16(int16_t(p.opacity))) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    __m128i sv = Load8(s), dv = Load8(d);
+    Store8(d, Select(NonZero(sv), Lerp8(dv, Tint8(sv, t), e), dv));
+  }
+};
+#define TEAHOUSE_ROW(name, op, scalar)                                                            \
+  void name(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a, int aPitch, \
+            int n, int rows, const Params& p) {                                                   \
+    Run<op>(d, dPitch, s, sPitch, a, aPitch, n, rows, p);                                         \
+  }
+#else
+#define TEAHOUSE_ROW(name, op, scalar)                                                            \
+  void name(uint16_t* dRows, int dPitch, const uint16_t* sRows, int sPitch, const uint8_t* aRows, \
+            int aPitch, int n, int rows, const Params& p) {                                       \
+    for (int r = 0; r < rows; ++r) {                                                              \
+      uint16_t* d = dRows + size_t(r) * dPitch;                                                   \
+      const uint16_t* s = sRows + size_t(r) * sPitch;                                             \
+      const uint8_t* a = aRows ? aRows + size_t(r) * aPitch : nullptr;                            \
+      for (int i = 0; i < n; ++i) {                                                               \
+        scalar;                                                                                   \
+      }                                                                                           \
+      (void)a;                                                                                    \
+    }                                                                                             \
+    (void)p;                                                                                      \
   }
 #endif
-  for (; i < n; ++i) {
-    int al = a[i];
-    if (al < 16) continue;
-    int e = (al * p.opacity) >> 8;
-    if (e >= 16 && s[i]) d[i] = px::TintLerp(d[i], s[i], e, p.color);
-  }
+
+}  // namespace
+
+void Copy(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t*, int, int n,
+          int rows, const Params&) {
+  if (n <= 0) return;
+  for (int r = 0; r < rows; ++r)  // a sprite drawn onto itself may overlap: memmove
+    std::memmove(d + size_t(r) * dPitch, s + size_t(r) * sPitch, size_t(n) * 2);
 }
 
-void TintOpacityKeyed(uint16_t* d, const uint16_t* s, const uint8_t*, int n, const Params& p) {
-  int i = 0;
-#if TEAHOUSE_GFX_SSE2
-  const TintVec t(p.color);
-  const __m128i e = _mm_set1_epi16(int16_t(p.opacity));
-  for (; i + 8 <= n; i += 8) {
-    __m128i sv = Load8(s + i), dv = Load8(d + i);
-    Store8(d + i, Select(NonZero(sv), Lerp8(dv, Tint8(sv, t), e), dv));
-  }
-#endif
-  for (; i < n; ++i)
-    if (s[i]) d[i] = px::TintLerp(d[i], s[i], p.opacity, p.color);
-}
+TEAHOUSE_ROW(KeyedCopy, KeyedCopyOp, if (s[i]) d[i] = s[i])
+TEAHOUSE_ROW(AlphaBlend, AlphaBlendOp, if (a[i] >= 240) d[i] = s[i];
+             else if (a[i] >= 16) d[i] = px::Lerp(d[i], s[i], a[i]))
+TEAHOUSE_ROW(OpacityAll, OpacityAllOp, d[i] = px::Lerp(d[i], s[i], p.opacity))
+TEAHOUSE_ROW(OpacityKeyed, OpacityKeyedOp, if (s[i]) d[i] = px::Lerp(d[i], s[i], p.opacity))
+TEAHOUSE_ROW(AlphaOpacityKeyed, AlphaOpacityKeyedOp, const int e = (a[i] * p.opacity) >> 8;
+             if (a[i] >= 16 && e >= 16 && s[i]) d[i] = px::Lerp(d[i], s[i], e))
+TEAHOUSE_ROW(AlphaOpacityAll, AlphaOpacityAllOp, const int e = (a[i] * p.opacity) >> 8;
+             if (e >= 240) d[i] = s[i]; else if (e >= 16) d[i] = px::Lerp(d[i], s[i], e))
+TEAHOUSE_ROW(Add, AddOp, if (s[i]) d[i] = px::Add(d[i], s[i]))
+TEAHOUSE_ROW(AddTint, AddTintOp, if (s[i]) d[i] = px::AddTint(d[i], s[i], p.color))
+TEAHOUSE_ROW(Tint, TintOp, if (s[i]) d[i] = px::Tint(s[i], p.color))
+TEAHOUSE_ROW(TintAlpha, TintAlphaOp, const int e = (a[i] * p.opacity) >> 8;
+             if (a[i] >= 16 && e >= 16 && s[i]) d[i] = px::TintLerp(d[i], s[i], e, p.color))
+TEAHOUSE_ROW(TintOpacityKeyed, TintOpacityKeyedOp,
+             if (s[i]) d[i] = px::TintLerp(d[i], s[i], p.opacity, p.color))
 
 void FillBlend(uint16_t* d, uint16_t c, int32_t opacity, int n) {
   int i = 0;
@@ -320,7 +342,12 @@ void FillBlend(uint16_t* d, uint16_t c, int32_t opacity, int n) {
 }
 
 void Fill(uint16_t* d, uint16_t c, int n) {
-  for (int i = 0; i < n; ++i) d[i] = c;
+  int i = 0;
+#if TEAHOUSE_GFX_SSE2
+  const __m128i v = _mm_set1_epi16(int16_t(c));
+  for (; i + 8 <= n; i += 8) Store8(d + i, v);
+#endif
+  for (; i < n; ++i) d[i] = c;
 }
 
 }  // namespace kern

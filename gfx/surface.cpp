@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gfx/kernels.h"
 #include "gfx/state.h"
 
 namespace {
@@ -52,8 +53,7 @@ bool DisplaySurface::Blt(const SurfaceRect& dst, const DisplaySurface& src,
     if (sw == dw && !keyed) {
       std::memmove(d, s, size_t(dw) * 2);
     } else if (sw == dw) {
-      for (int j = 0; j < dw; ++j)
-        if (s[j] != 0) d[j] = s[j];
+      kern::KeyedCopy(d, 0, s, 0, nullptr, 0, dw, 1, kern::Params{});
     } else {
       for (int j = 0; j < dw; ++j) {
         uint16_t p = s[(j * xstep) >> 16];
@@ -66,9 +66,7 @@ bool DisplaySurface::Blt(const SurfaceRect& dst, const DisplaySurface& src,
 
 bool DisplaySurface::Fill(const SurfaceRect& rect, uint16_t color) {
   if (!Inside(rect, width_, height_)) return false;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    uint16_t* d = memory_.get() + size_t(y) * width_ + rect.left;
-    for (int x = 0; x < rect.width(); ++x) d[x] = color;
-  }
+  for (int y = rect.top; y < rect.bottom; ++y)
+    kern::Fill(memory_.get() + size_t(y) * width_ + rect.left, color, rect.width());
   return true;
 }

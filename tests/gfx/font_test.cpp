@@ -55,6 +55,8 @@ TEST_F(Fonts, GlyphFileReading) {
       {"any text separates", "space:8;height=16,n=1 [66: 4,0, 1, 7, 7]", 16, 66, 4, 0, 7, 1, 7},
       {"beyond the image width: dropped", "0 10 1 67 60 0 0 5 0", 10, 67, 0, 0, 0, 0, 0},
       {"negative x: dropped", "0 10 1 67 -2 0 0 5 0", 10, 67, 0, 0, 0, 0, 0},
+      {"below the picture: dropped", "0 10 1 67 0 35 0 5 0", 10, 67, 0, 0, 0, 0, 0},
+      {"last row of the picture: kept", "0 10 1 67 0 30 0 5 0", 10, 67, 0, 30, 5, 0, 0},
       {"cut record: dropped", "0 10 2 68 0 0 0 5 0 69 0 0", 10, 69, 0, 0, 0, 0, 0},
       {"complete record before a cut one", "0 10 2 68 0 0 0 5 0 69 0 0", 10, 68, 0, 0, 5, 0, 0},
       {"empty file", "", 0, 65, 0, 0, 0, 0, 0},

@@ -142,11 +142,19 @@ TEST_P(RowLoops, MatchReferenceBitForBit) {
       uint16_t v = kc.ref(d[i], s[i], a[i], p, write);
       if (write) expected[i] = v;
     }
-    kc.fn(got.data(), s.data(), a.data(), n, p);
+    kc.fn(got.data(), 0, s.data(), 0, a.data(), 0, n, 1, p);
     for (int i = 0; i < n; ++i)
       ASSERT_EQ(got[i], expected[i])
           << kc.name << " n=" << n << " i=" << i << std::hex << " s=" << s[i] << " d=" << d[i]
           << std::dec << " a=" << int(a[i]) << " A=" << p.opacity;
+    // The same pixels as a rectangle: two rows of n / 2 with their own pitches.
+    if (n >= 2) {
+      const int half = n / 2;
+      std::vector<uint16_t> rect = d;
+      kc.fn(rect.data(), half, s.data(), half, a.data(), half, half, 2, p);
+      for (int i = 0; i < 2 * half; ++i)
+        ASSERT_EQ(rect[i], expected[i]) << kc.name << " rect " << i;
+    }
   }
 }
 
@@ -189,11 +197,11 @@ TEST(RowLoops, LerpAndAddExhaustiveOverSource) {
     for (int e : {16, 100, 128, 239}) {
       std::fill(d.begin(), d.end(), dv);
       std::fill(a.begin(), a.end(), uint8_t(e));
-      kern::AlphaBlend(d.data(), s.data(), a.data(), 65536, kern::Params{});
+      kern::AlphaBlend(d.data(), 0, s.data(), 0, a.data(), 0, 65536, 1, kern::Params{});
       for (int i = 0; i < 65536; ++i) ASSERT_EQ(d[i], px::Lerp(dv, uint16_t(i), e)) << i;
     }
     std::fill(d.begin(), d.end(), dv);
-    kern::Add(d.data(), s.data(), nullptr, 65536, kern::Params{});
+    kern::Add(d.data(), 0, s.data(), 0, nullptr, 0, 65536, 1, kern::Params{});
     for (int i = 1; i < 65536; ++i) ASSERT_EQ(d[i], px::Add(dv, uint16_t(i))) << i;
   }
 }

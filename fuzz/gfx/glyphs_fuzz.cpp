@@ -1,0 +1,38 @@
+// Any bytes as a glyph file: the reader must stay inside the data, and text measured and
+// drawn with the resulting table must stay inside the font's picture and the target.
+#include <cstddef>
+#include <cstdint>
+
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/internal.h"
+#include "gfx/sprite.h"
+#include "gfx/state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  grReset();
+  // A 48 x 40 font picture in memory and a small target.
+  auto* font = new Font;
+  gfx_internal::Register(font);
+  font->width = 48;
+  font->height = 40;
+  font->clipRight = 48;
+  font->clipBottom = 40;
+  gfx_internal::CreateMemoryStorage(font, 48, 40);
+  for (int i = 0; i < 48 * 40; ++i) font->pixels[i] = uint16_t(i * 7919);
+  Sprite* target = grCreateSprite(32, 24, "");
+  grSetTarget(target);
+
+  grReadGlyphFile(*font, data, size);
+
+  uint16_t text[258];
+  for (int i = 0; i < 257; ++i) text[i] = uint16_t(i + 1);
+  text[257] = 0;
+  (void)grTextWidthW(font, text, 0x0FFFFFFF);
+  for (int state = 0; state <= 3; ++state) {
+    grTextW(font, 3, 5, text, state, state - 1, 1 - state);
+    grTextScaled(DRAW_ADD, font, 10, 4, 1.5f, -2.0f, text, 0xFFFFFFFF, state, 0, 0);
+  }
+  grReset();
+  return 0;
+}
