@@ -17,9 +17,11 @@ struct MixerState {
   std::array<float, kBlockFrames * 2> accum{};  // the mix of one block
 };
 
+// Never destroyed: buffers may still be released while the process exits, and the audio
+// thread may still call in.
 MixerState& Mixer() {
-  static MixerState state;
-  return state;
+  static MixerState* state = new MixerState;
+  return *state;
 }
 
 }  // namespace

@@ -141,9 +141,11 @@ CSoundDX::~CSoundDX() {
   if (buffer) buffer->Stop();
 }
 
+// Never destroyed: a run that ends without SoundShutdown must not tear the library down
+// under a running streaming thread.
 SoundSystem& Snd() {
-  static SoundSystem state;
-  return state;
+  static SoundSystem* state = new SoundSystem;
+  return *state;
 }
 
 void SoundResetLibraryState() {

@@ -67,6 +67,18 @@ TEST(CFileOGGFormat, MonoAtAnotherRate) {
   EXPECT_EQ(ogg.dataSize, 22050u);
 }
 
+TEST(CFileOGGFormat, LoopingOverAStreamWithoutSamplesGivesSilenceAndReturns) {
+  TempDir dir;
+  std::string path = dir.File("empty.ogg");
+  ASSERT_TRUE(assetc::WriteOggVorbis(path, {}, 2, 44100, 0.2f));
+  CFileOGG ogg;
+  ASSERT_EQ(ogg.Open(path.c_str()), 0);
+  EXPECT_EQ(ogg.dataSize, 0u);
+  std::vector<uint8_t> buf(4000, 0xAA);
+  EXPECT_EQ(ogg.Read(buf.data(), 4000, true), 0u);
+  EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(OggFixture, ReadAcrossTheEndWrapsWhenLooping) {
   CFileOGG ogg;
   ASSERT_EQ(ogg.Open(path_.c_str()), 0);
