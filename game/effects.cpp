@@ -117,14 +117,6 @@ void StepX(SeasonParticle& p) {
   p.x = static_cast<int16_t>(p.x + (p.dir ? 1 : -1));
 }
 
-void AdvanceAnim(SeasonParticle& p, int threshold) {
-  if (p.stepAcc >= threshold) {
-    p.stepAcc = 0;
-    p.animClock = static_cast<int16_t>(p.animClock + 50);
-    if (p.animClock >= 1000) p.animClock = 0;
-  }
-}
-
 // Summer and evening particles start off screen and fly toward it; they leave only once
 // they are past the far edge in their direction of travel (or drift off vertically), so
 // they get to cross the screen instead of being dropped on their first step.
@@ -139,6 +131,54 @@ bool HasLeft(const SeasonParticle& p, uint8_t mode) {
 
 }  // namespace
 
+// Spring, autumn and winter particles drift down; this is the hot loop of an idle board
+// (up to 256 particles every step), kept free of per-particle mode tests.
+void SeasonEffect::UpdateFalling(Rng& shared, int slots) {
+  Rng rng = shared;  // a local copy keeps the seed in a register
+  const int accStep = mode == SEASON_WINTER ? 50 : 80;
+  const int accLimit = mode == SEASON_WINTER ? 300 : 100;
+  const bool autumn = mode == SEASON_AUTUMN;
+  for (int i = 0; i < slots; ++i) {
+    SeasonParticle& p = particles[i];
+    if (!p.active) continue;
+    int moveClock = p.moveClock + rng.Range(100);
+    const int stepAcc = p.stepAcc + accStep;
+    p.y = static_cast<int16_t>(p.y + p.vy);
+    const int dx = p.dir ? 1 : -1;
+    if (autumn) {
+      if (moveClock >= 1000) {
+        moveClock = 0;
+        p.dir = rng.Range(2) != 0;
+      } else {
+        p.x = static_cast<int16_t>(p.x + dx);
+      }
+    } else {
+      if (moveClock <= 800) p.x = static_cast<int16_t>(p.x + dx);
+      if (moveClock >= 1000) {
+        moveClock = 0;
+        p.dir = rng.Range(2) != 0;
+      }
+    }
+    p.moveClock = static_cast<int16_t>(moveClock);
+    if (stepAcc >= accLimit) {
+      p.stepAcc = 0;
+      p.animClock = static_cast<int16_t>(p.animClock + 50 >= 1000 ? 0 : p.animClock + 50);
+    } else {
+      p.stepAcc = static_cast<int16_t>(stepAcc);
+    }
+    if (p.y > 480) {
+      p.active = false;
+      if (count > 0) --count;
+      if (!cycleDone) {
+        shared = rng;  // the rare restart works on the shared copy; the hot loop on ours
+        Restart(i, shared);
+        rng = shared;
+      }
+    }
+  }
+  shared = rng;
+}
+
 void SeasonEffect::Update(Rng& rng) {
   if (!cycleDone) {
     cycleTimer += 25;
@@ -149,44 +189,14 @@ void SeasonEffect::Update(Rng& rng) {
   }
   // Only the first slots of the mode ever start (Restart(-1) clears the rest).
   const int slots = ParticlesFor(mode);
+  if (mode == SEASON_SPRING || mode == SEASON_AUTUMN || mode == SEASON_WINTER) {
+    UpdateFalling(rng, slots);
+    return;
+  }
   for (int i = 0; i < slots; ++i) {
     SeasonParticle& p = particles[i];
     if (!p.active) continue;
     switch (mode) {
-      case SEASON_SPRING:
-        p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
-        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
-        p.y = static_cast<int16_t>(p.y + p.vy);
-        if (p.moveClock <= 800) StepX(p);
-        if (p.moveClock >= 1000) {
-          p.moveClock = 0;
-          p.dir = rng.Range(2) != 0;
-        }
-        AdvanceAnim(p, 100);
-        break;
-      case SEASON_AUTUMN:
-        p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
-        p.y = static_cast<int16_t>(p.y + p.vy);
-        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
-        if (p.moveClock >= 1000) {
-          p.moveClock = 0;
-          p.dir = rng.Range(2) != 0;
-        } else {
-          StepX(p);
-        }
-        AdvanceAnim(p, 100);
-        break;
-      case SEASON_WINTER:
-        p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
-        p.stepAcc = static_cast<int16_t>(p.stepAcc + 50);
-        p.y = static_cast<int16_t>(p.y + p.vy);
-        if (p.moveClock <= 800) StepX(p);
-        if (p.moveClock >= 1000) {
-          p.moveClock = 0;
-          p.dir = rng.Range(2) != 0;
-        }
-        AdvanceAnim(p, 300);
-        break;
       case SEASON_SUMMER:
         p.moveClock = static_cast<int16_t>(p.moveClock + 5);
         p.stepAcc = static_cast<int16_t>(p.stepAcc + 25);

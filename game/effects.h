@@ -52,6 +52,9 @@ struct SeasonEffect {
   void Restart(int index, Rng& rng);
   void Update(Rng& rng);
   void Deactivate();
+
+ private:
+  void UpdateFalling(Rng& rng, int slots);
 };
 
 inline constexpr int kBreakupSlots = 64;
