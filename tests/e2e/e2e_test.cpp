@@ -217,15 +217,17 @@ TEST_F(E2E, BadScriptIsRefusedNamingTheLineAndNothingRuns) {
 TEST_F(E2E, SecondStartBringsTheFirstForwardAndEndsWritingNothing) {
   const std::string first = MakeWorkDir("first", kDefaultIni);
   const std::string second = MakeWorkDir("second", kDefaultIni);
-  // The first waits on the wall clock until the second asks it to come forward.
-  const pid_t pid = Start(first, "wait 16\nsleep 60000\nquit\n");
+  // The first waits on the wall clock until the second asks it to come forward. Its
+  // screenshot, written right before the pause, says it is waiting.
+  const pid_t pid = Start(first, "wait 16\nshot waiting.png\nsleep 60000\nquit\n");
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   const std::string socket = plat::InstanceSocketPath("TeahouseE2E");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Exists(socket) && std::chrono::steady_clock::now() < until) {
+  while (!Exists(first + "/waiting.png") && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(Exists(socket)) << ReadFile(first + ".err");
+  ASSERT_TRUE(Exists(first + "/waiting.png")) << ReadFile(first + ".err");
+  ASSERT_TRUE(Exists(socket));
   const std::set<std::string> before = Listing(second);
   EXPECT_EQ(Run(second, "wait 1000\n"), 0) << ReadFile(second + ".err");
   EXPECT_EQ(Listing(second), before);
