@@ -359,7 +359,6 @@ int RunGame(const ShellOptions& options) {
     if (!plat::CreateMainWindow(name, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
       LogPrint("the window could not be created\n");
     }
-    ShowSystemCursor(1);
     JoystickInit();
     fullScreenRead = IniGetInt(kGameIni, "main", "FullScreen");
     g_shell.fullScreen = fullScreenRead;

@@ -18,6 +18,7 @@ namespace plat {
 namespace {
 
 constexpr int kPictureW = 640, kPictureH = 480;
+constexpr int kStickDeadZone = 3200;  // about a tenth of the stick's travel
 
 struct SdlPad {
   SDL_GameController* controller = nullptr;
@@ -228,7 +229,12 @@ class Sdl final : public Services {
     if (!pad) return false;
     SDL_JoystickUpdate();
     state = {};
-    auto axis = [](Sint16 v) { return static_cast<uint32_t>(static_cast<int>(v) + 32768); };
+    // A stick at rest never reads exactly its centre; near it, report the centre itself so
+    // that the game's rule (anything below the centre is a push) sees no phantom pushes.
+    auto axis = [](Sint16 v) {
+      if (v > -kStickDeadZone && v < kStickDeadZone) return uint32_t{32767};
+      return static_cast<uint32_t>(static_cast<int>(v) + 32768);
+    };
     if (pad->controller) {
       SDL_GameController* c = pad->controller;
       state.x = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
