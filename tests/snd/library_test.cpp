@@ -416,3 +416,51 @@ TEST(SoundServiceThread, AFullMusicSwitchDoesNotDeadlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game thread, the streaming thread and an audio thread all at once: nothing may be used
+// after it was freed, and nothing may hang (run under the sanitizers this finds races on
+// sound objects).
+TEST(SoundThreads, GameStreamingAndAudioThreadsTogether) {
+  TempDir dir;
+  ASSERT_TRUE(WritePatternWav(dir.File("fx.wav"), 6000));
+  ASSERT_TRUE(WritePatternWav(dir.File("big.wav"), 1100000));
+  ASSERT_TRUE(WritePatternWav(dir.File("m1.wav"), 300000));
+  ASSERT_TRUE(WritePatternWav(dir.File("m2.wav"), 300000));
+  SoundDeviceOptions o;
+  o.openOutput = false;
+  o.serviceThread = true;
+  o.deviceWithoutOutput = true;
+  ASSERT_TRUE(sndInitWith(o));
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    std::vector<int16_t> out(2 * 256);
+    while (!stop) {
+      MixerAudioFill(out.data(), 256, nullptr);  // the audio thread's form
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const std::string fx = dir.File("fx.wav"), big = dir.File("big.wav");
+  const std::string music[] = {dir.File("m1.wav"), dir.File("m2.wav")};
+  for (int i = 0; i < 300; ++i) {
+    SoundPlayOnce(i % 7 == 0 ? big.c_str() : fx.c_str(), 0);
+    if (i % 25 == 0) PlayMusic(music[(i / 25) % 2].c_str());
+    if (i % 90 == 0) StopMusic();
+    if (i % 40 == 0) SetChannelVolume(0.3f + 0.1f * static_cast<float>(i % 5), 1);
+    if (i % 60 == 0) {
+      PauseAllSounds();
+      ResumeAllSounds();
+    }
+    CSoundDX* kept = GetSound(fx.c_str(), SNDTYPE_SOUND);
+    SoundPlay(kept, 1);
+    SoundRelease(kept);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  SoundShutdown();  // while the audio thread still pulls
+  stop = true;
+  audio.join();
+  EXPECT_EQ(SoundLibSoundCount(), 0);
+}
+
+}  // namespace
