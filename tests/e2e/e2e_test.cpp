@@ -96,7 +96,8 @@ class E2E : public testing::Test {
   }
 
   // Starts the game headless in `dir` with `script`; its output goes beside the directory.
-  pid_t Start(const std::string& dir, const std::string& script) {
+  pid_t Start(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& extra = {}) {
     const std::string scriptPath = dir + ".script";
     WriteFile(scriptPath, script);
     posix_spawn_file_actions_t actions;
@@ -114,6 +115,7 @@ class E2E : public testing::Test {
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = {kGame, "--headless", "--script", scriptPath};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -136,7 +138,10 @@ class E2E : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  int Run(const std::string& dir, const std::string& script) { return Wait(Start(dir, script)); }
+  int Run(const std::string& dir, const std::string& script,
+          const std::vector<std::string>& extra = {}) {
+    return Wait(Start(dir, script, extra));
+  }
 
   std::string base_, runtime_;
   std::set<pid_t> running_;
@@ -171,6 +176,19 @@ TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
       {"ys", "0"}, {"xs", "0"},         {"y", "0"},
       {"x", "0"},  {"FullScreen", "0"}, {"name", "TeahouseE2E"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, CommandLineScreenModeHoldsForThatRunOnly) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 100\n", {"--fullscreen"}), 0) << ReadFile(dir + ".err");
+  // Still windowed in game.ini; the place kept is the one read, since a full-screen
+  // window's place is not the window's.
+  std::vector<std::pair<std::string, std::string>> keys = Keys(ReadFile(dir + "/game.ini"));
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"name", "TeahouseE2E"}, {"x", "640"},          {"y", "300"},      {"xs", "640"},
+      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "0"}};
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ(Run(dir, "", {"--scale", "0"}), 2);
 }
 
 TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
