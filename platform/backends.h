@@ -12,9 +12,9 @@ namespace plat {
 
 // Null (and `error` set) when the script cannot be read or has bad lines.
 std::unique_ptr<Services> MakeHeadless(const Options& options, std::string& error);
-// Null when there is no display (`error` empty) or the script is bad (`error` set).
 // Reads and parses the script named by the options (or given as text).
 bool LoadScript(const Options& options, std::vector<ScriptCommand>& commands, std::string& error);
+// Null when there is no display (`error` empty) or the script is bad (`error` set).
 std::unique_ptr<Services> MakeSdl(const Options& options, std::string& error);
 
 }  // namespace plat
