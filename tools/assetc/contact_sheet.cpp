@@ -1,6 +1,7 @@
 #include "tools/assetc/contact_sheet.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSheetW = 1280;
+constexpr int kSheetW = 1300;
 constexpr int kGap = 6;
 
 // A premultiplied cairo surface of the picture as the game would composite it.
@@ -118,6 +119,101 @@ class Scene {
     cairo_restore(cr);
   }
 
+  // The top-left sw x sh area of a picture stretched to w x h, as the game's scaled draws do.
+  void Stretch(cairo_t* cr, const std::string& name, double x, double y, double w, double h,
+               double sw, double sh) {
+    const Pic* p = Get(name);
+    if (!p || w <= 0 || h <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / sw, h / sh);
+    cairo_set_source_surface(cr, p->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, p->additive ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+
+ public:
+  // A second screen: a roll-out panel, the tutorial note and the HUD pictures.
+  void DrawPanels(cairo_t* cr, int ox, int oy) {
+    Put(cr, "data/bkgr/evening1.jpg", ox, oy);
+    // Tutorial note, inside (140, 100) - (439, 149), as the game places it.
+    const int X = ox + 130, Y = oy + 90, W = 300, H = 50;
+    const std::string t = "data/help/tutorial/";
+    Put(cr, t + "leftcorner_top.tga", X, Y);
+    Stretch(cr, t + "upside.tga", X + 10, Y, W, 10, 2, 10);
+    Put(cr, t + "rightcorner_top.tga", X + 10 + W, Y);
+    Stretch(cr, t + "leftside.tga", X, Y + 10, 10, H, 10, 2);
+    Put(cr, t + "leftcorner_bottom.tga", X, Y + 10 + H);
+    Stretch(cr, t + "center.tga", X + 10, Y + 10, W, H, 10, 10);
+    Stretch(cr, t + "bottomside.tga", X + 10, Y + 10 + H, W, 10, 2, 10);
+    Put(cr, t + "rightcorner_bottom.tga", X + 10 + W, Y + 10 + H);
+    Stretch(cr, t + "rightside.tga", X + 10 + W, Y + 10, 10, H, 10, 2);
+    Put(cr, t + "pointer.tga", X + W - 74, Y + H + 19);
+    // Roll-out panel, half open.
+    const int PX = ox + 150, PY = oy + 300, PW = 320, o = 70, L = PX + 15;
+    const std::string r = "data/roll/";
+    for (int row = PY + 8 - o; row < PY + 8 + o; row += 6) {
+      Put(cr, r + "paper_left.tga", L, row);
+      Put(cr, r + "paper_right.tga", PX + PW + 9, row);
+    }
+    Stretch(cr, r + "paper_center.tga", L + 6, PY + 8 - o, PW - 11, 2 * o, 6, 6);
+    for (int yy : {PY - o, PY + 6 + o}) {
+      Put(cr, r + "left_brink.tga", PX, yy);
+      Stretch(cr, r + "center_red_line.tga", PX + 11, yy, 4, 10, 2, 10);
+      Stretch(cr, r + "center_line.tga", L, yy, PW, 10, 2, 10);
+      Stretch(cr, r + "center_red_line.tga", L + PW, yy, 4, 10, 2, 10);
+      Put(cr, r + "right_brink.tga", L + PW + 4, yy);
+    }
+    // A button of the UI kit, 160 wide, in each state, and a slider.
+    const char* states[] = {"ignore", "normal", "active", "press"};
+    for (int i = 0; i < 4; ++i) {
+      int bx = ox + 490, by = oy + 40 + i * 40;
+      std::string b = std::string("data/ui/button_");
+      Put(cr, b + "left_" + states[i] + ".tga", bx, by);
+      Stretch(cr, b + "center_" + states[i] + ".tga", bx + 14, by, 110, 32, 8, 32);
+      Put(cr, b + "right_" + states[i] + ".tga", bx + 124, by);
+    }
+    Put(cr, "data/ui/slider_track.tga", ox + 210, oy + 230);
+    Stretch(cr, "data/ui/slider_fill.tga", ox + 210, oy + 230, 120, 12, 120, 12);
+    Put(cr, "data/ui/slider_knob_normal.tga", ox + 320, oy + 224);
+    Put(cr, "data/ui/arrow_left_normal.tga", ox + 40, oy + 222);
+    Put(cr, "data/ui/arrow_right_active.tga", ox + 150, oy + 222);
+    Put(cr, "data/elements/bonuses/broom/disabled_broom.tga", ox + 490, oy + 310);
+    Put(cr, "data/elements/bonuses/broom/broom_glow_fx.tga", ox + 478, oy + 359, 3);
+    Put(cr, "data/elements/bonuses/broom/broomdynamic.tga", ox + 40, oy + 300, 2);
+    Put(cr, "data/cursors/cursor2.tga", ox + 90, oy + 200);
+    Put(cr, "data/fx/seasons/firefly.tga", ox + 60, oy + 150, 2);
+    Put(cr, "data/fx/seasons/firefly.tga", ox + 420, oy + 40, 4);
+  }
+
+  // The loading screen (gates half open, name board) and a menu screen of the UI kit.
+  void DrawMenus(cairo_t* cr, int ox, int oy) {
+    Put(cr, "data/ui/bg_loading.jpg", ox, oy);
+    Put(cr, "data/menu/gates.jpg", ox + 164, oy + 108, 6);
+    Put(cr, "data/menu/mlogo.jpg", ox + 133, oy + 97);
+    ox += 640 + kGap;
+    Put(cr, "data/ui/bg_menu.jpg", ox, oy);
+    Put(cr, "data/menu/glowname.tga", ox + 180, oy + 1);
+    Put(cr, "data/ui/panel_large.tga", ox + 110, oy + 90);
+    const char* states[] = {"normal", "active", "normal", "ignore"};
+    for (int i = 0; i < 4; ++i) {
+      int bx = ox + 230, by = oy + 140 + i * 48;
+      std::string b = std::string("data/ui/button_");
+      Put(cr, b + "left_" + states[i] + ".tga", bx, by);
+      Stretch(cr, b + "center_" + states[i] + ".tga", bx + 14, by, 152, 32, 8, 32);
+      Put(cr, b + "right_" + states[i] + ".tga", bx + 166, by);
+    }
+    std::string e = "data/ui/edit_";
+    Put(cr, e + "left_active.tga", ox + 200, oy + 340);
+    Stretch(cr, e + "center_active.tga", ox + 210, oy + 340, 220, 28, 8, 28);
+    Put(cr, e + "right_active.tga", ox + 430, oy + 340);
+  }
+
+ private:
   const std::vector<Entry>& entries_;
   fs::path root_;
   std::map<std::string, Pic> cache_;
@@ -203,6 +299,82 @@ int Scene::Draw(cairo_t* cr, int ox, int oy) {
   return 480;
 }
 
+// Writes an RGB PNG with the best of the five row filters and the strongest compression: the
+// sheet is kept in the repository, so its size matters more than the time it takes.
+bool WriteSheetPng(cairo_surface_t* surf, const fs::path& path) {
+  const int w = cairo_image_surface_get_width(surf), h = cairo_image_surface_get_height(surf);
+  const int stride = cairo_image_surface_get_stride(surf);
+  const uint8_t* data = cairo_image_surface_get_data(surf);
+  const size_t rowBytes = size_t(w) * 3;
+  std::vector<uint8_t> raw, prev(rowBytes, 0), cur(rowBytes), best, trial(rowBytes);
+  raw.reserve((rowBytes + 1) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      cur[size_t(x) * 3] = uint8_t(row[x] >> 16);
+      cur[size_t(x) * 3 + 1] = uint8_t(row[x] >> 8);
+      cur[size_t(x) * 3 + 2] = uint8_t(row[x]);
+    }
+    uint64_t bestCost = ~0ull;
+    int bestFilter = 0;
+    for (int f = 0; f < 5; ++f) {
+      uint64_t cost = 0;
+      for (size_t i = 0; i < rowBytes; ++i) {
+        int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+        int pred = 0;
+        if (f == 1) pred = a;
+        if (f == 2) pred = b;
+        if (f == 3) pred = (a + b) / 2;
+        if (f == 4) {
+          int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          pred = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+        }
+        trial[i] = uint8_t(cur[i] - pred);
+        cost += std::min<int>(trial[i], 256 - trial[i]);
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestFilter = f;
+        best = trial;
+      }
+    }
+    raw.push_back(uint8_t(bestFilter));
+    raw.insert(raw.end(), best.begin(), best.end());
+    std::swap(prev, cur);
+  }
+  uLongf zsize = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> z(zsize);
+  if (compress2(z.data(), &zsize, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&](const char* type, const uint8_t* d, size_t n) {
+    uint8_t len[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out.append(reinterpret_cast<char*>(len), 4);
+    std::string body(type, 4);
+    body.append(reinterpret_cast<const char*>(d), n);
+    out += body;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.append(reinterpret_cast<char*>(c), 4);
+  };
+  uint8_t ihdr[13] = {uint8_t(w >> 24),
+                      uint8_t(w >> 16),
+                      uint8_t(w >> 8),
+                      uint8_t(w),
+                      uint8_t(h >> 24),
+                      uint8_t(h >> 16),
+                      uint8_t(h >> 8),
+                      uint8_t(h),
+                      8,
+                      2,
+                      0,
+                      0,
+                      0};
+  chunk("IHDR", ihdr, 13);
+  chunk("IDAT", z.data(), zsize);
+  chunk("IEND", nullptr, 0);
+  return WriteFileAtomic(path, out);
+}
+
 int Pack(std::vector<Item>& items, bool withBackgrounds, int top) {
   int x = kGap, y = top, rowH = 0;
   for (auto& it : items) {
@@ -263,12 +435,15 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
       return false;
     }
     it.additive = e.mode == Mode::kAdditive || e.mode == Mode::kAdditiveAlpha;
-    it.background = e.out.find("data/bkgr/") == 0 || e.out.find("data/ui/bg_") == 0;
+    // Only the sprites are shown again over a level background; the big pictures and the
+    // font strips once are enough (and keep the sheet small).
+    it.background = e.out.find("data/bkgr/") == 0 || e.out.find("data/ui/bg_") == 0 ||
+                    e.mode == Mode::kFont || e.width > 300 || e.out.find("data/menu/gates") == 0;
     if (e.mode == Mode::kFont) {
       // Fonts: the strip cut into lines that fit the sheet.
-      it.fw = std::min(it.img.width, kSheetW - 2 * kGap);
+      it.fw = std::min(it.img.width, 620);
       it.fh = it.img.height;
-      int parts = std::min(2, (it.img.width + it.fw - 1) / it.fw);  // enough to judge the look
+      int parts = 1;  // the first glyphs of each row are enough to judge the look
       Image cut(it.fw, it.fh * parts);
       for (int p = 0; p < parts; ++p)
         for (int y = 0; y < it.fh; ++y)
@@ -281,7 +456,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
       it.fh = e.height;
       it.frames = e.frames;
     }
-    if (e.mode != Mode::kFont && it.fw > 300) it.scale = it.fw >= 600 ? 0.25 : 0.5;
+    if (e.mode != Mode::kFont && it.fw > 300) it.scale = it.fw >= 640 ? 0.2 : 0.25;
     it.scale *= zoom;
     int perRow = std::max(1, int((kSheetW - 2 * kGap) / (it.fw * it.scale + 2)));
     int cols = std::min(it.frames, perRow), rows = (it.frames + perRow - 1) / perRow;
@@ -291,9 +466,17 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
     items.push_back(std::move(it));
   }
   const bool scene = only.empty() || only == "scene";
-  const int sceneH = scene ? 480 + 2 * kGap : 0;
+  const int sceneH = scene ? 2 * 480 + 3 * kGap : 0;
   int h1 = Pack(items, true, kGap + sceneH);
   std::vector<Item> second = items;
+  for (auto& it : second) {
+    // Over the background a few frames of each animation show how it sits there.
+    if (it.frames > 4) {
+      it.frames = 4;
+      it.boxW = int(std::ceil(4 * (it.fw * it.scale + 2)));
+      it.boxH = int(std::ceil(it.fh * it.scale + 2)) + 11;
+    }
+  }
   int h2 = Pack(second, false, 0);
   int total = h1 + h2;
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSheetW, total);
@@ -304,6 +487,8 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
   if (scene) {
     Scene sc(entries, outRoot);
     sc.Draw(cr, kGap, kGap);
+    sc.DrawPanels(cr, 2 * kGap + 640, kGap);
+    sc.DrawMenus(cr, kGap, 2 * kGap + 480);
   }
   for (auto& it : items) DrawItem(cr, it, true);
   // The second half: the same pictures over a level background, as in the game.
@@ -311,15 +496,26 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
   cairo_rectangle(cr, 0, h1, kSheetW, h2);
   cairo_clip(cr);
   if (ground.width > 0) {
+    // The level background softened (drawn small, then enlarged): it shows the colours the
+    // sprites sit on in the game while keeping the sheet small.
     cairo_surface_t* g = ToSurface(ground, false);
-    cairo_pattern_t* pat = cairo_pattern_create_for_surface(g);
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, 0, -h1);
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 48);
+    cairo_t* sc = cairo_create(small);
+    cairo_scale(sc, 0.1, 0.1);
+    cairo_set_source_surface(sc, g, 0, 0);
+    cairo_paint(sc);
+    cairo_destroy(sc);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(small);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;  // stretched over the whole lower half
+    cairo_matrix_init_scale(&m, 64.0 / kSheetW, 48.0 / std::max(1, h2));
+    cairo_matrix_translate(&m, 0, -h1);
     cairo_pattern_set_matrix(pat, &m);
     cairo_set_source(cr, pat);
     cairo_paint(cr);
     cairo_pattern_destroy(pat);
+    cairo_surface_destroy(small);
     cairo_surface_destroy(g);
   }
   for (auto& it : second) {
@@ -330,7 +526,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
   cairo_restore(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surf);
-  bool ok = cairo_surface_write_to_png(surf, png.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = WriteSheetPng(surf, png);
   cairo_surface_destroy(surf);
   if (!ok && error) *error = "cannot write " + png.string();
   return ok;

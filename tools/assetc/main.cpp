@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
     std::printf("assetc: %d data files copied, %zu pictures and fonts built\n", copied,
                 jobs.size());
 
-#ifdef ASSETC_HAVE_SOUND
+#ifndef ASSETC_HAVE_SOUND
+  (void)sounds;  // nothing to skip in a build without the sound synthesiser
+#else
   if (sounds && BuildSounds(ctx.source / "art", out, ctx.force) != 0) return 1;
 #endif
 
