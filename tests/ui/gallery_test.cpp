@@ -3,6 +3,7 @@
 // the mouse through the root window, as the shell would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ using namespace uitest;
 
 namespace {
 
-constexpr const char* kLayout = "gallery/gallery.ini";
+constexpr const char* kOwnLayout = "gallery/gallery.ini";
+constexpr const char* kKitLayout = "gallery/gallery_kit.ini";
 
 std::deque<std::string>& CommandLog() {
   static std::deque<std::string> log;
@@ -34,15 +36,15 @@ std::deque<std::string>& CommandLog() {
 // key gives; live, every widget but the labels starts normal, ready to be worked.
 class Gallery : public UIBaseMenu {
  public:
-  Gallery(int page, bool live) {
-    Load(kLayout, "main");
-    for (const std::string& section : IniListSections(kLayout)) {
-      if (IniGetInt(kLayout, section.c_str(), "page") != page) continue;
-      int st = IniGetInt(kLayout, section.c_str(), "state");
+  Gallery(int page, bool live, const char* layout = kOwnLayout) {
+    Load(layout, "main");
+    for (const std::string& section : IniListSections(layout)) {
+      if (IniGetInt(layout, section.c_str(), "page") != page) continue;
+      int st = IniGetInt(layout, section.c_str(), "state");
       if (live) {
-        st = NameEquals(IniGetString(kLayout, section.c_str(), "type"), "text") ? 0 : 1;
+        st = NameEquals(IniGetString(layout, section.c_str(), "type"), "text") ? 0 : 1;
       }
-      UIWnd* w = CreateChildFromIni(kLayout, section.c_str(), st, -1);
+      UIWnd* w = CreateChildFromIni(layout, section.c_str(), st, -1);
       if (!w || live) continue;
       // Show each widget as it looks in that state while in use: a selector passes its
       // state to its arrows and item, a switch's press and change set its current item's,
@@ -97,10 +99,25 @@ class GalleryTest : public UITest {
     IniFlushCache();
     grReset();
   }
-  void Show(int page, bool live) {
+  void Show(int page, bool live, const char* layout = kOwnLayout) {
     root_.children.clear();
     root_.focus = -1;
-    root_.Add(std::make_unique<Gallery>(page, live));
+    root_.Add(std::make_unique<Gallery>(page, live, layout));
+  }
+  // Shows a page as laid out, half a second on, sliders at different values.
+  void ShowStill(int page, const char* layout) {
+    Show(page, false, layout);
+    Gallery* g = static_cast<Gallery*>(root_.Child(0));
+    // Half a second of steps: the editor's caret is lit, the movers are on their way.
+    for (int i = 0; i < 21; i++) root_.Update(25);
+    if (page == 2) {
+      const float values[4] = {0.2f, 0.45f, 0.7f, 1.0f};
+      for (int s = 0; s < 4; s++) {
+        g->FindChild(("slider" + std::to_string(s)).c_str())->SetValue(values[s]);
+        g->FindChild(("framed" + std::to_string(s)).c_str())->SetValue(values[3 - s]);
+      }
+    }
+    Frame();
   }
   void Frame() {
     grFillRect(0, 0, 640, 480, 0xFF080808);
@@ -147,20 +164,64 @@ TEST_F(GalleryTest, EveryWidgetLoadsFromTheLayout) {
 
 TEST_F(GalleryTest, PagesMatchTheirGoldenPictures) {
   for (int page : {1, 2}) {
-    Show(page, false);
-    Gallery* g = static_cast<Gallery*>(root_.Child(0));
-    // Half a second of steps: the editor's caret is lit, the blossoms are on their way.
-    for (int i = 0; i < 21; i++) root_.Update(25);
-    if (page == 2) {
-      // Sliders at different values, so that the fill and the knob show.
-      const float values[4] = {0.2f, 0.45f, 0.7f, 1.0f};
-      for (int s = 0; s < 4; s++) {
-        g->FindChild(("slider" + std::to_string(s)).c_str())->SetValue(values[s]);
-        g->FindChild(("framed" + std::to_string(s)).c_str())->SetValue(values[3 - s]);
-      }
-    }
-    Frame();
+    ShowStill(page, kOwnLayout);
     ExpectMatchesGolden(screen_, "gallery_page" + std::to_string(page));
+  }
+}
+
+// FNV-1a over the files of a folder tree, in name order.
+uint64_t HashTree(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  for (const auto& f : files) {
+    for (char c : std::filesystem::relative(f, dir).string()) mix(uint8_t(c));
+    for (uint8_t b : ReadBytes(f.string())) mix(b);
+  }
+  return h;
+}
+
+// The same gallery on the game's generated UI kit, when the build's data tree has it. Its
+// golden pictures belong to one version of the artwork: when the artwork changes the test
+// says so and skips until the pictures are made again (and looked at).
+TEST_F(GalleryTest, KitPagesMatchTheirGoldenPictures) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(TEAHOUSE_BINARY_DIR) / "data";
+  if (!fs::exists(data / "ui" / "button_center_normal.tga") ||
+      !fs::exists(data / "menu_font_n.tga")) {
+    GTEST_SKIP() << "no generated UI kit in " << data << " (build teahouse_data)";
+  }
+  std::error_code ec;
+  fs::remove("kit", ec);
+  fs::create_directory_symlink(data, "kit", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  uint64_t inputs = HashTree(data / "ui") ^ (HashTree(data / "elements" / "pieces") * 31);
+  for (const char* font : {"menu_font_n.tga", "_menu_font_n.tga", "menu_font_n.fh"}) {
+    for (uint8_t b : ReadBytes((data / font).string())) inputs = (inputs ^ b) * 1099511628211ull;
+  }
+  const std::string stamp = GoldenDir() + "/gallery_kit.inputs";
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)inputs);
+  if (UpdatingGoldens()) {
+    std::ofstream(stamp) << hex << "\n";
+  } else {
+    std::string recorded;
+    std::ifstream(stamp) >> recorded;
+    if (recorded != hex) {
+      GTEST_SKIP() << "the UI kit differs from the one the kit gallery's pictures were made "
+                      "from; run tests/ui/regen_golden.sh and look at the new pictures";
+    }
+  }
+  grRelease(menuFont_);
+  menuFont_ = grLoadFont("kit/menu_font_n.tga");
+  UISetMenuFont(menuFont_);
+  for (int page : {1, 2}) {
+    ShowStill(page, kKitLayout);
+    ExpectMatchesGolden(screen_, "gallery_kit_page" + std::to_string(page));
   }
 }
 
