@@ -69,7 +69,9 @@ void DrawFpsOverlay() {
   grFillRect(50, 40, 120, 60, 0x00FFFFFF);
   char text[32];
   std::snprintf(text, sizeof text, "fps=%d", g_shell.fpsRate);
-  grText(g_shell.gameFont, 80, 50, text, -1, 0, 0);
+  // Variant row 0: a state of -1 would ask for a row above the image, which the font
+  // refuses with a warning every frame, so the rate would never show.
+  grText(g_shell.gameFont, 80, 50, text, 0, 0, 0);
 }
 
 }  // namespace
