@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 const char* GameTypeName(int type) {
   return type == GAME_PUZZLE ? "puzzle" : "arcade";
@@ -137,11 +138,21 @@ struct NullEvents : GameEvents {};
 
 }  // namespace
 
+// The INI reader keeps one cache and one result buffer for the process: runs on several
+// threads load their level one at a time (the play itself shares nothing).
+std::mutex& LoadLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
                            const BotOptions& options) {
   GameState g;
   NullEvents ev;
-  BeginLevel(g, ev, setup, level, seed);
+  {
+    std::lock_guard<std::mutex> hold(LoadLock());
+    BeginLevel(g, ev, setup, level, seed);
+  }
   BotRandom random{seed * 2654435761u + 12345u};
   RunResult result;
   result.levelLimit = g.levelLimit;

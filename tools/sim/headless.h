@@ -55,6 +55,7 @@ struct RunResult {
   uint64_t steps = 0;
 };
 
+// Safe to call from several threads at once (levels are loaded under a lock).
 RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
                            const BotOptions& options);
 

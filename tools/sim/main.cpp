@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/level.h"
@@ -34,6 +35,7 @@ void Usage() {
                "  --no-brooms         the bot never uses brooms\n"
                "  --tutorial          level 1 is played as the tutorial\n"
                "  --max-steps N       stop a run after N steps\n"
+               "  --jobs N            play the runs on N threads (default 1)\n"
                "  --tsv               summary as tab-separated lines with a header\n"
                "  --changes           trace: after step 0 only the cells that changed\n"
                "trace inputs: swap C,R,left|right|up|down  broom C,R  cmd 2|3|4  wait N\n");
@@ -70,7 +72,7 @@ int Median(std::vector<int> v) {
 int main(int argc, char** argv) {
   std::string root, interfaceFile = kInterfaceFile, levelSetPath;
   int type = -1, diffFirst = 0, diffLast = 2, levelFirst = 0, levelLast = 0;
-  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0;
+  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = 1;
   int thinkA = 40, thinkB = 80;
   bool trace = false, tsv = false, changes = false, noBrooms = false, tutorial = false;
   bool difficultyGiven = false;
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
       ok = ParseInt(value(), 0, 100, randomPercent);
     } else if (a == "--max-steps") {
       ok = ParseInt(value(), 1, 1000000000L, maxSteps);
+    } else if (a == "--jobs") {
+      ok = ParseInt(value(), 1, 256, jobs);
     } else if (a == "--no-brooms") {
       noBrooms = true;
     } else if (a == "--tutorial") {
@@ -232,8 +236,18 @@ int main(int argc, char** argv) {
       std::vector<int> units, unitsWon, scores, bars;
       long wins = 0, used = 0, earned = 0, noMoves = 0, unfinished = 0;
       int limit = 0;
-      for (long s = 1; s <= runs; ++s) {
-        const RunResult r = PlayLevelWithBot(setup, level, static_cast<uint32_t>(s), bot);
+      std::vector<RunResult> results(static_cast<size_t>(runs));
+      {
+        std::vector<std::thread> workers;
+        for (long j = 0; j < jobs; ++j)
+          workers.emplace_back([&, j] {
+            for (long s = 1 + j; s <= runs; s += jobs)
+              results[static_cast<size_t>(s - 1)] =
+                  PlayLevelWithBot(setup, level, static_cast<uint32_t>(s), bot);
+          });
+        for (std::thread& w : workers) w.join();
+      }
+      for (const RunResult& r : results) {
         limit = r.levelLimit;
         units.push_back(r.unitsUsed);
         scores.push_back(r.levelScore);
