@@ -1,5 +1,6 @@
 // The SDL backend on SDL's dummy video and audio drivers: no display is needed, so this
 // runs wherever the tests run.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,6 +86,126 @@ TEST_F(SdlBackend, ScreenshotIsTheLastPresentedFrame) {
   Present(frame.data(), 4, 4, 8);
   EXPECT_TRUE(SaveScreenshot(path));
   std::remove(path.c_str());
+}
+
+// SDL events pushed into the queue come out as the game's window messages.
+class SdlEvents : public SdlBackend {
+ protected:
+  void SetUp() override {
+    SdlBackend::SetUp();
+    ASSERT_TRUE(CreateMainWindow("sdl events", 0, 0, 640, 480));
+    Drain();
+  }
+  void Drain() {
+    Message m;
+    while (PeekMessage(m)) {
+    }
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> Take(bool withParams = false) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    Message m;
+    while (PeekMessage(m)) {
+      if (m.msg == MSG_NCHITTEST) continue;
+      out.push_back({m.msg, withParams ? m.lparam : m.wparam});
+    }
+    return out;
+  }
+  static void Key(Uint32 type, SDL_Keycode sym, int repeat) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = static_cast<Uint8>(repeat);
+    SDL_PushEvent(&e);
+  }
+  static void MouseButton(Uint32 type, Uint8 button, Uint8 clicks, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.clicks = clicks;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+  using Msgs = std::vector<std::pair<uint32_t, uint32_t>>;
+};
+
+TEST_F(SdlEvents, RepeatsAreNoNewKeyDownsButTypedControlCharactersRepeat) {
+  Key(SDL_KEYDOWN, SDLK_a, 0);
+  Key(SDL_KEYDOWN, SDLK_a, 1);
+  Key(SDL_KEYUP, SDLK_a, 0);
+  Key(SDL_KEYDOWN, SDLK_RETURN, 0);
+  Key(SDL_KEYDOWN, SDLK_RETURN, 1);
+  Key(SDL_KEYUP, SDLK_RETURN, 0);
+  Key(SDL_KEYUP, SDLK_b, 0);  // never went down
+  EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 'A'},
+                          {MSG_KEYUP, 'A'},
+                          {MSG_KEYDOWN, 13},
+                          {MSG_CHAR, 13},
+                          {MSG_CHAR, 13},
+                          {MSG_KEYUP, 13}}));
+}
+
+TEST_F(SdlEvents, TypedTextArrivesAsLatin1Characters) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof e.text.text);
+  SDL_PushEvent(&e);
+  EXPECT_EQ(Take(), (Msgs{{MSG_CHAR, 'a'}, {MSG_CHAR, 0xE9}}));
+}
+
+TEST_F(SdlEvents, MousePositionsAreMappedIntoThePicture) {
+  // The window is 1280 x 960 (scale 2): window points halve.
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 641;
+  e.motion.y = 481;
+  SDL_PushEvent(&e);
+  MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2000, -5);
+  EXPECT_EQ(Take(true),
+            (Msgs{{MSG_MOUSEMOVE, 320u | (240u << 16)}, {MSG_LBUTTONDOWN, 639u | (0u << 16)}}));
+}
+
+TEST_F(SdlEvents, SecondClickIsADoubleClickAndButtonsAreFlagged) {
+  MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 10, 10);
+  MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1, 10, 10);
+  MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2, 10, 10);
+  MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 2, 10, 10);
+  MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 10, 10);  // never went down
+  EXPECT_EQ(Take(), (Msgs{{MSG_RBUTTONDOWN, MK_RBUTTON},
+                          {MSG_RBUTTONUP, 0},
+                          {MSG_RBUTTONDBLCLK, MK_RBUTTON},
+                          {MSG_RBUTTONUP, 0}}));
+}
+
+TEST_F(SdlEvents, FocusLossReleasesWhatIsHeldBeforeDeactivating) {
+  Key(SDL_KEYDOWN, SDLK_LEFT, 0);
+  MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 10, 10);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Key(SDL_KEYUP, SDLK_LEFT, 0);  // the real release comes later: nothing more
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 37},
+                          {MSG_LBUTTONDOWN, MK_LBUTTON},
+                          {MSG_KEYUP, 37},
+                          {MSG_LBUTTONUP, 0},
+                          {MSG_ACTIVATEAPP, 0},
+                          {MSG_ACTIVATEAPP, 1}}));
+}
+
+TEST_F(SdlEvents, WindowEventsBecomeSizeAndCloseMessages) {
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  Window(SDL_WINDOWEVENT_RESTORED);
+  Window(SDL_WINDOWEVENT_MAXIMIZED);
+  Window(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_EQ(Take(), (Msgs{{MSG_SIZE, SIZE_MINIMIZED},
+                          {MSG_SIZE, SIZE_RESTORED},
+                          {MSG_SIZE, SIZE_MAXIMIZED},
+                          {MSG_CLOSE, 0}}));
 }
 
 }  // namespace
