@@ -151,13 +151,23 @@ void Normalise(std::vector<float>& v, double peakDb) {
   for (float& s : v) s *= g;
 }
 
+// The program that makes the sounds counts as one of their sources: a changed synthesiser
+// rebuilds them.
+fs::file_time_type ProgramTime() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::file_time_type::min();
+  auto t = fs::last_write_time(self, ec);
+  return ec ? fs::file_time_type::min() : t;
+}
+
 bool UpToDate(const fs::path& out, const fs::path& source, bool force) {
   if (force) return false;
   std::error_code ec;
   auto to = fs::last_write_time(out, ec);
   if (ec) return false;
   auto ts = fs::last_write_time(source, ec);
-  return !ec && to > ts;
+  return !ec && to > ts && to > ProgramTime();
 }
 
 // ---- Effects --------------------------------------------------------------------------
@@ -329,6 +339,23 @@ bool BuildMusic(const fs::path& scoreFile, const fs::path& out, std::string& err
       double at = start * barLen + when * beat;
       if (at >= bars * barLen) continue;
       play(melody, steps[static_cast<size_t>(step)], at, 0);
+    }
+  }
+
+  // Warmth: two one-pole low-passes take the edge off the string attacks. Like the echo
+  // below, the filters run twice round the loop, so their state at the end feeds the start.
+  double cutoff = sc.Num("cutoff", 6000);
+  if (cutoff > 0 && cutoff < kRate / 2) {
+    float a = static_cast<float>(1.0 - std::exp(-2.0 * kPi * cutoff / kRate));
+    float s1[2] = {0, 0}, s2[2] = {0, 0};
+    for (int lap = 0; lap < 2; ++lap) {
+      std::vector<float> in = mix;
+      for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c) {
+          s1[c] += a * (in[2 * i + c] - s1[c]);
+          s2[c] += a * (s1[c] - s2[c]);
+          if (lap == 1) mix[2 * i + c] = s2[c];
+        }
     }
   }
 
