@@ -221,10 +221,13 @@ struct AlphaOpacityAllOp {
 };
 
 struct AddOp {
+  __m128i lowBits = _mm_set1_epi16(0x0820);
   explicit AddOp(const Params&) {}
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
     __m128i sv = Load8(s), dv = Load8(d);
-    Store8(d, Select(NonZero(sv), Add8(dv, sv), dv));
+    // A zero source adds nothing but drops d's carry-position bits: put those back.
+    __m128i keep = _mm_and_si128(_mm_cmpeq_epi16(sv, _mm_setzero_si128()), lowBits);
+    Store8(d, _mm_or_si128(Add8(dv, sv), _mm_and_si128(dv, keep)));
   }
 };
 

@@ -46,6 +46,12 @@ bool DisplaySurface::Blt(const SurfaceRect& dst, const DisplaySurface& src,
   const int dw = dst.width(), dh = dst.height(), sw = srcRect.width(), sh = srcRect.height();
   const int64_t xstep = (int64_t(sw) << 16) / dw, ystep = (int64_t(sh) << 16) / dh;
   const int spitch = src.width_, dpitch = width_;
+  if (sw == dw && sh == dh && keyed) {
+    kern::KeyedCopy(memory_.get() + size_t(dst.top) * dpitch + dst.left, dpitch,
+                    src.memory_.get() + size_t(srcRect.top) * spitch + srcRect.left, spitch,
+                    nullptr, 0, dw, dh, kern::Params{});
+    return true;
+  }
   for (int k = 0; k < dh; ++k) {
     const uint16_t* s =
         src.memory_.get() + size_t(srcRect.top + ((k * ystep) >> 16)) * spitch + srcRect.left;

@@ -1,6 +1,7 @@
 // The blitters, each draw mode on 143 sprites of 34 x 34 and on a full-screen layer, and a
 // typical game frame, against memcpy of the same bytes and pixman on the same pixels. The
-// ratios are printed at the end of the run, from the medians of the same run.
+// ratios are printed at the end of the run, from the medians (CPU time, so that a shared
+// machine's preemption does not count) of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -327,7 +328,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-      if (median || single) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (median || single) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
