@@ -111,7 +111,7 @@ void StartUp() {
   if (g_hooks.loadUserInfo) g_hooks.loadUserInfo();
   if (g_hooks.readGameConfig) g_hooks.readGameConfig();
   if (g_hooks.applyUserInfo) {
-    g_hooks.applyUserInfo();
+    g_hooks.applyUserInfo(g_shell.fullScreen);
   } else {
     grInit(640, 480, 16, g_shell.fullScreen, nullptr);
   }

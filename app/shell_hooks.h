@@ -15,8 +15,12 @@ struct ShellHooks {
   std::function<void(float fraction)> setLoadingProgress;
   std::function<void()> loadUserInfo;    // player profiles
   std::function<void()> readGameConfig;  // game tuning
-  // The current player's settings. Empty: the display starts with game.ini's FullScreen.
-  std::function<void()> applyUserInfo;
+  // The current player's settings; starts the display with grInit(640, 480, 16, flag) where
+  // flag is the given full-screen flag (game.ini's FullScreen, or the command line's
+  // choice) with bit 0 set or cleared by the player's screen mode. When the command line
+  // chose the mode (plat::ActiveOptions().fullscreenOverride >= 0), keep bit 0 as given:
+  // it holds for that run. Empty: grInit with the flag as given.
+  std::function<void(int fullScreenFlag)> applyUserInfo;
   std::function<void()> soundInit;  // the sound device
   // The first screen. Empty: a plain placeholder screen that leaves on Escape.
   std::function<std::unique_ptr<UIWnd>()> createFirstScreen;

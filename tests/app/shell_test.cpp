@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +279,45 @@ TEST_F(Shell, TheLoopEndsWhenTheLastScreenLeaves) {
   ShutDown();
   EXPECT_EQ(::Shell().root, nullptr);
   ShutDown();  // nothing happens without a root
+}
+
+TEST_F(Shell, StartUpAndShutDownRunTheLayersStepsInOrder) {
+  std::vector<std::string> calls;
+  ShellHooks& h = GetShellHooks();
+  h.setLoadingProgress = [&](float f) {
+    calls.push_back("progress " + std::to_string(std::lround(f * 10)));
+  };
+  h.loadUserInfo = [&] { calls.push_back("profiles"); };
+  h.readGameConfig = [&] { calls.push_back("config"); };
+  h.applyUserInfo = [&](int flag) { calls.push_back("settings " + std::to_string(flag)); };
+  h.soundInit = [&] { calls.push_back("sound"); };
+  h.createFirstScreen = [&]() -> std::unique_ptr<UIWnd> {
+    calls.push_back("first screen");
+    return std::make_unique<Recorder>(&events);
+  };
+  h.initGameData = [&] { calls.push_back("resources"); };
+  h.cursorSprite = [&]() -> Sprite* {
+    calls.push_back("cursor");
+    return nullptr;
+  };
+  h.removeAllScreens = [&] {
+    calls.push_back("remove screens");
+    while (::Shell().root->ChildCount()) ::Shell().root->RemoveChild(::Shell().root->Child(0));
+  };
+  h.releaseGameData = [&] { calls.push_back("release resources"); };
+  h.soundShutdown = [&] { calls.push_back("sound off"); };
+  ::Shell().root.reset();
+  ::Shell().fullScreen = 6;
+  StartUp();
+  ASSERT_NE(::Shell().root, nullptr);
+  EXPECT_EQ(::Shell().root->ChildCount(), 1);
+  ShutDown();
+  EXPECT_EQ(::Shell().root, nullptr);
+  const std::vector<std::string> want = {
+      "progress 0",   "profiles",    "config",         "settings 6",        "sound",
+      "first screen", "progress 3",  "resources",      "progress 5",        "progress 9",
+      "cursor",       "progress 10", "remove screens", "release resources", "sound off"};
+  EXPECT_EQ(calls, want);
 }
 
 // The whole loop on the virtual clock: 100 ms frames, then 1 s without the focus.
