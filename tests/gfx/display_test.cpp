@@ -110,6 +110,16 @@ TEST_F(Display, PresentedFrameIsTheBackBuffer) {
   grInit(640, 480, 16, 0, nullptr);
   grFillRect(0, 0, 640, 480, 0xFF102030);
   grFillRect(10, 20, 30, 40, 0xFFFF0000);
+  // Bands of blended fills and a sprite drawn plain, scaled and mirrored.
+  for (int i = 0; i < 8; ++i)
+    grFillRect(0, 60 + i * 40, 640, 90 + i * 40, (uint32_t(i * 32 + 16) << 24) | 0xE0C080);
+  Sprite* s = grCreateSprite(32, 32, "");
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) At(s, x, y) = Rgb(x * 8, y * 8, 255 - x * 4);
+  grSetTarget(grGetScreen());
+  grDraw(100, 100, s, 0);
+  grDraw(200, 100, 128, 64, s, 0, 0, 32, 32, 0);
+  grDraw(400, 100, -128, -128, s, 0, 0, 32, 32, 0);
   grPresent();
   std::vector<uint16_t> shot = Screenshot();
   EXPECT_EQ(shot, Pixels(grGetScreen()));
