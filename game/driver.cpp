@@ -38,6 +38,7 @@ void ResetGameState(GameState& g) {
   g.tutorialAdded = false;
   g.playSteps = g.steps = 0;
   g.quietValid = false;
+  g.quietThisStep = false;
 }
 
 bool StartLevel(GameState& g, GameEvents& ev, const LevelSet& set, const BoardArea& area,
@@ -108,6 +109,7 @@ void AdvanceEffects(GameState& g) {
   BoardEffects& fx = g.effects;
   fx.breakups.Update();
   fx.lockBreaks.Update();
+  if (!g.decorations) return;
   fx.season.Update(g.rng);
   fx.sparkles.Update();
   g.glintClock += kStepMs;
@@ -161,7 +163,10 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
     } else {
       g.board.ClearMarks();
       if (IsQuietBoard(g)) {
-        g.x2Count = g.x3Count = g.removedCount = 0;  // nothing to detect or remove
+        // Nothing to detect or remove. Until the refill below nothing in this step touches
+        // the cells, so the later checks of this step need not compare them again.
+        g.quietThisStep = true;
+        g.x2Count = g.x3Count = g.removedCount = 0;
       } else {
         DetectMatches(g, 3, true);
         if (g.quakeActive)
@@ -173,6 +178,7 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
   }
   AdvanceBroomWindow(g, ev, ms);
   if (g.broomArmed && g.broomErasing) {
+    g.quietThisStep = false;
     StepBroomErase(g, ev);
     return 1;
   }
@@ -203,6 +209,7 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
     if (g.falling) ev.PlaySound("elem_down");
     CheckLevelEnd(g, ev);
   }
+  g.quietThisStep = false;
   if (g.bonusLevel) InjectBonusLevelBonus(g);
   return 1;
 }

@@ -278,6 +278,7 @@ int ListMoves(const Board& b, SwapPair (&moves)[kMaxMoves]) {
 }
 
 bool IsQuietBoard(const GameState& g) {
+  if (g.quietThisStep) return true;
   return g.quietValid && std::memcmp(g.quietCells, g.board.cells, sizeof g.quietCells) == 0;
 }
 

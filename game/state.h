@@ -169,6 +169,10 @@ struct GameState {
   bool settled = false;
   bool noMoreMoves = false;
   int32_t outcome = 0;  // LevelOutcome of the ended level
+  // False skips the decorations that draw from Rng (season particles, glints): the rules
+  // play the same way, but the draws and so the boards differ from the game's. Only for
+  // statistics over many runs (teahouse-sim --fast).
+  bool decorations = true;
   // The broom icon's hit box (the game screen sets it from the icon picture).
   int32_t broomIconX = 500, broomIconY = 310, broomIconWidth = 64, broomIconHeight = 64;
   // The last board found at rest with no line on it, and how many moves it had: a board
@@ -177,7 +181,8 @@ struct GameState {
   Cell quietCells[kCells] = {};
   int32_t quietMoves = 0;
   bool quietValid = false;
-  bool quietFull = false;  // and every spawn cell held a piece (refill and gravity idle)
+  bool quietFull = false;      // and every spawn cell held a piece (refill and gravity idle)
+  bool quietThisStep = false;  // within one play step: found quiet, cells untouched since
   uint64_t playSteps = 0;
   uint64_t steps = 0;
 

@@ -39,6 +39,7 @@ void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int le
   g.record.highestLevel = level;
   g.brooms = setup.startBrooms;
   g.tutorialPassed = !setup.tutorial;
+  g.decorations = setup.decorations;
   ResetGameState(g);
   StartLevel(g, ev, setup.set, setup.area, seed);
 }

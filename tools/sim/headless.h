@@ -21,6 +21,7 @@ struct HeadlessSetup {
   int startBrooms = 0;
   bool tutorial = false;  // level 1 as the first game of a program run
   uint64_t maxSteps = 200000;
+  bool decorations = true;  // false: no season particles or glints (not the game's boards)
 };
 
 // Sets up `g` for the level and builds it.

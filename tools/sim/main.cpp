@@ -36,6 +36,8 @@ void Usage() {
                "  --tutorial          level 1 is played as the tutorial\n"
                "  --max-steps N       stop a run after N steps\n"
                "  --jobs N            play the runs on N threads (default 1)\n"
+               "  --fast              summary without season particles and glints: the same\n"
+               "                      rules, other boards than the game's (for statistics)\n"
                "  --tsv               summary as tab-separated lines with a header\n"
                "  --changes           trace: after step 0 only the cells that changed\n"
                "trace inputs: swap C,R,left|right|up|down  broom C,R  cmd 2|3|4  wait N\n");
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
   int type = -1, diffFirst = 0, diffLast = 2, levelFirst = 0, levelLast = 0;
   long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = 1;
   int thinkA = 40, thinkB = 80;
-  bool trace = false, tsv = false, changes = false, noBrooms = false, tutorial = false;
+  bool trace = false, fast = false, tsv = false, changes = false, noBrooms = false,
+       tutorial = false;
   bool difficultyGiven = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -121,6 +124,8 @@ int main(int argc, char** argv) {
       ok = ParseInt(value(), 1, 1000000000L, maxSteps);
     } else if (a == "--jobs") {
       ok = ParseInt(value(), 1, 256, jobs);
+    } else if (a == "--fast") {
+      fast = true;
     } else if (a == "--no-brooms") {
       noBrooms = true;
     } else if (a == "--tutorial") {
@@ -213,6 +218,7 @@ int main(int argc, char** argv) {
     }
   }
   if (maxSteps > 0) setup.maxSteps = static_cast<uint64_t>(maxSteps);
+  setup.decorations = !fast;
   BotOptions bot;
   bot.thinkMinSteps = thinkA;
   bot.thinkMaxSteps = thinkB;
