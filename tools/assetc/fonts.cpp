@@ -40,20 +40,21 @@ struct Style {
   std::vector<RowLook> rows;
 };
 
-// Row order of button fonts: disabled, normal, active (under the pointer), pressed.
+// Row order of button fonts: state 0 (labels, the HUD and disabled widgets all draw with it, so
+// it must read well on paper and on dark ground), normal, active (under the pointer), pressed.
 const Style kStyles[] = {
     {"menu",
      2,
      2,
-     {{"#b9ad9a", "#8f8372", "#2a211b", 0.6f, 0.3f},
-      {"#fff6e2", "#f0d9a8", "#3b1710", 0.95f, 0.5f},
-      {"#fff3b0", "#f6c14a", "#5a140c", 1.0f, 0.55f},
+     {{"#fffaf0", "#efe0c4", "#3b1710", 0.95f, 0.5f},
+      {"#fff0c8", "#e8c27a", "#3b1710", 0.95f, 0.5f},
+      {"#fff6c0", "#f6c14a", "#6a140c", 1.0f, 0.55f},
       {"#f7d27a", "#d99a2b", "#3b0d08", 1.0f, 0.45f}}},
     {"game",
      1,
      1,
-     {{"#a89e8e", "#8a8070", "#2a211b", 0.5f, 0.3f},
-      {"#fdf3de", "#eedcb5", "#2d1a12", 0.9f, 0.45f},
+     {{"#fffaf0", "#efe2c8", "#2d1a12", 0.9f, 0.45f},
+      {"#fff0c8", "#e8c680", "#2d1a12", 0.9f, 0.45f},
       {"#fff0a8", "#f4bd45", "#4a130b", 1.0f, 0.5f},
       {"#f3cd77", "#d2922b", "#3b0d08", 1.0f, 0.4f}}},
     {"digits", 2, 2, {{"#fff7c9", "#f2b43a", "#4b1a08", 1.0f, 0.5f}}},
