@@ -34,7 +34,7 @@ class DrawTest : public UITest {
     UITest::SetUp();
     grReset();
     IniFlushCache();
-    dir_ = std::filesystem::current_path() / "draw_files";
+    dir_ = std::filesystem::path("files");
     target_ = grCreateSprite(kW, kH, "");
     grSetTarget(target_);
     Clear();

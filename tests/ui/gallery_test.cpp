@@ -169,18 +169,27 @@ TEST_F(GalleryTest, PagesMatchTheirGoldenPictures) {
   }
 }
 
-// FNV-1a over the files of a folder tree, in name order.
-uint64_t HashTree(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) files.push_back(e.path());
+// FNV-1a over the pictures the kit layout names (with their alpha pictures) and the menu
+// font: the artwork the kit gallery's golden pictures belong to.
+uint64_t HashKitInputs(const std::filesystem::path& data) {
+  std::vector<std::string> files = {"menu_font_n.tga", "_menu_font_n.tga", "menu_font_n.fh"};
+  std::ifstream layout(kKitLayout);
+  std::string line;
+  while (std::getline(layout, line)) {
+    const size_t at = line.find("=kit/");
+    if (at == std::string::npos) continue;
+    std::string name = line.substr(at + 5);
+    while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+    files.push_back(name);
+    files.push_back(grAlphaNameFor(name.c_str()));
   }
   std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-  for (const auto& f : files) {
-    for (char c : std::filesystem::relative(f, dir).string()) mix(uint8_t(c));
-    for (uint8_t b : ReadBytes(f.string())) mix(b);
+  for (const std::string& f : files) {
+    for (char c : f) mix(uint8_t(c));
+    for (uint8_t b : ReadBytes((data / f).string())) mix(b);
   }
   return h;
 }
@@ -199,10 +208,7 @@ TEST_F(GalleryTest, KitPagesMatchTheirGoldenPictures) {
   fs::remove("kit", ec);
   fs::create_directory_symlink(data, "kit", ec);
   ASSERT_FALSE(ec) << ec.message();
-  uint64_t inputs = HashTree(data / "ui") ^ (HashTree(data / "elements" / "pieces") * 31);
-  for (const char* font : {"menu_font_n.tga", "_menu_font_n.tga", "menu_font_n.fh"}) {
-    for (uint8_t b : ReadBytes((data / font).string())) inputs = (inputs ^ b) * 1099511628211ull;
-  }
+  const uint64_t inputs = HashKitInputs(data);
   const std::string stamp = GoldenDir() + "/gallery_kit.inputs";
   char hex[32];
   std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)inputs);

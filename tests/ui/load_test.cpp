@@ -18,7 +18,7 @@ class LoadTest : public UITest {
     UITest::SetUp();
     grReset();
     IniFlushCache();
-    dir_ = std::filesystem::current_path() / "load_files";
+    dir_ = std::filesystem::path("files");
     // Captions starting with '#' are looked up in the translation file of the data tree.
     WriteText("data/translation.ini", "#greet=Welcome to the tea house\n[other]\n#late=no\n");
   }

@@ -42,6 +42,7 @@ class MenuTest : public UITest {
     grRelease(menuFont_);
     IniFlushCache();
     grReset();
+    UITest::TearDown();
   }
 
   // A button in the given state with hover and press sounds named after it.
@@ -251,8 +252,8 @@ TEST_F(MenuTest, MenusCoverTheScreensBelow) {
 // ---- Children from layout sections ----------------------------------------------------------
 
 TEST_F(MenuTest, CreateChildFromIniBuildsLoadsAndSetsTheState) {
-  const std::string ini = (std::filesystem::current_path() / "menu_files" / "layout.ini").string();
-  const std::string font = (std::filesystem::current_path() / "menu_files" / "font.tga").string();
+  const std::string ini = std::string("files/layout.ini");
+  const std::string font = std::string("files/font.tga");
   WriteBlockFont(font);
   WriteText(ini,
             "[play]\ntype=ieButton\nx=10\ny=20\nname=Play\nsndNormalActive=hover\n"
@@ -296,7 +297,7 @@ TEST_F(MenuTest, CreateChildWithoutAFileNamesItAfterTheSection) {
   // A menu whose own font is set passes it on.
   Font* own = MakeMemoryFont(4);
   m.SetFont(own);
-  const std::string ini = (std::filesystem::current_path() / "menu_files" / "typed.ini").string();
+  const std::string ini = std::string("files/typed.ini");
   WriteText(ini, "[hello]\ntype=sprite\n");
   UIWnd* w = m.CreateChildFromIni(ini.c_str(), "hello", 1, -1);
   ASSERT_NE(w, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,15 +67,31 @@ class Probe : public UIWndSprite {
   bool* destroyed_;
 };
 
-// Every test starts with a clean UI layer and a sound recorder.
+// Every test starts with a clean UI layer and a sound recorder, in a scratch folder of its
+// own (CTest runs the cases in parallel, and many of them write fixture files).
 class UITest : public ::testing::Test {
  protected:
   void SetUp() override {
     UIResetGlobals();
     UISetSoundPlayer(RecordSound);
     Sounds().clear();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : folder) {
+      if (c == '/') c = '_';
+    }
+    home_ = std::filesystem::current_path();
+    const auto scratch = home_ / "ui_scratch" / folder;
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
   }
-  void TearDown() override { UIResetGlobals(); }
+  void TearDown() override {
+    UIResetGlobals();
+    std::filesystem::current_path(home_);
+  }
+
+ private:
+  std::filesystem::path home_;
 };
 
 // A container with children in the given states, named c0, c1, ...

@@ -18,7 +18,7 @@ using namespace uitest;
 namespace {
 
 std::string Scratch(const std::string& file) {
-  return (std::filesystem::current_path() / "widgets_files" / file).string();
+  return "files/" + file;
 }
 
 class WidgetTest : public UITest {

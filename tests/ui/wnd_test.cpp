@@ -27,6 +27,7 @@ struct WalkCase {
   int target;
   int direction;
   int expectedFocus;
+  friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class SetFocusWalk : public UITest, public ::testing::WithParamInterface<WalkCase> {};
@@ -219,6 +220,7 @@ struct PressCase {
   int stateAfterDown;
   int stateAfterUp;
   bool commandSent;
+  friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class PressRelease : public UITest, public ::testing::WithParamInterface<PressCase> {};
