@@ -204,3 +204,64 @@ TEST(Driver, TraceInputsAreCheckedBeforePlay) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+TEST(Driver, TipAfterTheTipTimerLivesOneHundredFrames) {
+  GameState g;
+  StartPlay(g, {"AABA", "CDEC"});
+  g.config.tipTimer = 250;
+  RecordingEvents ev;
+  for (int i = 0; i < 9; ++i) Update(g, ev);
+  EXPECT_FALSE(g.tipShowing);
+  Update(g, ev);
+  EXPECT_TRUE(g.tipShowing);
+  EXPECT_TRUE(g.tipCells.first == (CellPos{2, 0}) || g.tipCells.first == (CellPos{3, 0}));
+  for (int i = 0; i < 99; ++i) DrawnFrame(g);
+  EXPECT_TRUE(g.tipShowing);
+  DrawnFrame(g);
+  EXPECT_FALSE(g.tipShowing);
+  g.tipClock = 100;
+  OnKeyDown(g, ev, kKeyDown);
+  EXPECT_EQ(g.tipClock, 0) << "any key starts the wait over";
+}
+
+TEST(Driver, PressingTheSelectedPieceKeepsItSelected) {
+  GameState g;
+  StartPlay(g, {"AABA", "CDEC"});
+  RecordingEvents ev;
+  RunUntilReady(g, ev);
+  ASSERT_FALSE(g.levelEnded);
+  const Point p = CellPoint(g, 1, 1);
+  OnMouseMove(g, ev, p.x - 4, p.y);
+  OnKeyDown(g, ev, kKeyLeftButton, p.x, p.y);
+  OnKeyUp(g, kKeyLeftButton);
+  ASSERT_TRUE(g.hasSelection);
+  OnKeyDown(g, ev, kKeyLeftButton, p.x, p.y);
+  EXPECT_TRUE(g.hasSelection);
+  EXPECT_EQ(g.selected, (CellPos{1, 1}));
+  EXPECT_EQ(ev.Count("sound elem_select"), 2);
+  EXPECT_FALSE(g.board.swapping);
+  // Escape during a swap still reaches the screen's own handling.
+  OnKeyDown(g, ev, kKeyRight);
+  ASSERT_TRUE(g.board.swapping);
+  EXPECT_TRUE(OnKeyDown(g, ev, kKeyEscape));
+}
+
+TEST(Driver, TheBoardFadesInFromOneCell) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  GameState g;
+  RecordingEvents ev;
+  BeginLevel(g, ev, setup, 1, 12);
+  EXPECT_EQ(g.revealLeft, g.revealRight);
+  EXPECT_EQ(g.revealTop, g.revealBottom);
+  for (uint16_t a : g.board.cellAlpha) EXPECT_EQ(a, 0);
+  int steps = 0;
+  while (!g.boardReady && steps < 1000) {
+    Update(g, ev);
+    ++steps;
+  }
+  EXPECT_TRUE(g.boardReady);
+  EXPECT_TRUE(g.introDone) << "the bar filled and the go panel opened meanwhile";
+  for (uint16_t a : g.board.cellAlpha) EXPECT_EQ(a, 255);
+  EXPECT_EQ(g.rng.draws > 0, true);
+}

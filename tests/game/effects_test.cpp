@@ -1,0 +1,170 @@
+#include "game/effects.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/fixture.h"
+
+TEST(CellBreakup, LivesFortyToFortyTwoStepsAndDropsThe65th) {
+  CellBreakup fx;
+  Rng rng;
+  rng.Seed(1);
+  for (int i = 0; i < kBreakupSlots; ++i) fx.Spawn(10, 20, false, rng);
+  EXPECT_EQ(rng.draws, 5u * kBreakupSlots);
+  fx.Spawn(10, 20, false, rng);
+  EXPECT_EQ(rng.draws, 5u * kBreakupSlots) << "no free slot: nothing drawn";
+  const BreakupSlot& s = fx.slots[0];
+  EXPECT_GE(s.hspeed, 4);
+  EXPECT_LE(s.vspeed, -7);
+  EXPECT_LE(s.pieceClock, 0);
+  EXPECT_GE(s.pieceClock, -49);
+  EXPECT_EQ(s.x5, 7);
+  for (int i = 0; i < kBreakupSlots; ++i) {
+    const int start = fx.slots[i].pieceClock;
+    CellBreakup one;
+    one.slots[0] = fx.slots[i];
+    one.active = 1;
+    int steps = 0, fire = 0;
+    while (one.slots[0].active) {
+      one.Update();
+      ++steps;
+      if (one.slots[0].fireClock != 1000) ++fire;
+    }
+    EXPECT_EQ(steps, (1000 - start + 24) / 25) << start;
+    EXPECT_EQ(fire, 19) << "the fire burns for the first 20 steps";
+  }
+}
+
+TEST(Sparkles, TheEleventhIsDroppedAndEachLastsOneSecond) {
+  Sparkles fx;
+  Rng rng;
+  rng.Seed(2);
+  for (int i = 0; i < 11; ++i) fx.Spawn(100, 50, rng);
+  EXPECT_EQ(rng.draws, 30u);
+  EXPECT_GE(fx.slots[0].x, 100);
+  EXPECT_LT(fx.slots[0].x, 124);
+  int steps = 0;
+  while (fx.slots[0].active) {
+    fx.Update();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 40);
+}
+
+TEST(LockBreak, HalfASecond) {
+  LockBreak fx;
+  fx.Spawn(3, 4, true);
+  int steps = 0;
+  while (fx.slots[0].active) {
+    fx.Update();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 20);
+  EXPECT_EQ(fx.active, 0);
+}
+
+TEST(SeasonEffect, WinterStartsAllSnowflakesAboveTheScreen) {
+  SeasonEffect fx;
+  Rng rng;
+  rng.Seed(3);
+  fx.SetSeason(SEASON_WINTER, rng);
+  EXPECT_EQ(fx.count, 256);
+  for (const SeasonParticle& p : fx.particles) {
+    EXPECT_TRUE(p.active);
+    EXPECT_LE(p.y, 0);
+    EXPECT_GT(p.y, -1920);
+    EXPECT_EQ(p.sprite, SPRITE_SNOWFLAKE);
+  }
+  const uint32_t before = rng.seed;
+  fx.SetSeason(SEASON_WINTER, rng);
+  EXPECT_NE(rng.seed, before) << "the same mode restarts all the same";
+}
+
+TEST(SeasonEffect, ParticlesAreReplacedOnlyDuringTheFirstMinute) {
+  SeasonEffect fx;
+  Rng rng;
+  rng.Seed(4);
+  fx.SetSeason(SEASON_SPRING, rng);
+  EXPECT_EQ(fx.count, 50);
+  for (int i = 0; i < 2400; ++i) fx.Update(rng);  // 60 seconds
+  EXPECT_TRUE(fx.cycleDone);
+  EXPECT_EQ(fx.count, 50) << "every one that left was replaced";
+  int steps = 0;
+  while (fx.count > 0 && steps < 20000) {
+    fx.Update(rng);
+    ++steps;
+  }
+  EXPECT_EQ(fx.count, 0) << "then they leave without replacement";
+  while (fx.count == 0 && steps < 40000) {
+    fx.Update(rng);
+    ++steps;
+  }
+  EXPECT_EQ(fx.count, 50) << "and a new wave starts after a quiet minute";
+}
+
+TEST(SeasonEffect, ButterfliesAndFirefliesCrossTheScreen) {
+  for (uint8_t mode : {SEASON_SUMMER, SEASON_EVENING}) {
+    SeasonEffect fx;
+    Rng rng;
+    rng.Seed(5);
+    fx.SetSeason(mode, rng);
+    const int n = SeasonEffect::ParticlesFor(mode);
+    SeasonParticle first[25];
+    for (int i = 0; i < n; ++i) first[i] = fx.particles[i];
+    fx.Update(rng);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_TRUE(fx.particles[i].active);
+      // Still the same particle, one step further (not restarted somewhere else).
+      EXPECT_EQ(fx.particles[i].x, first[i].x + (first[i].dir ? 1 : -1)) << int(mode) << i;
+    }
+    bool seen = false;
+    for (int step = 0; step < 4000 && !seen; ++step) {
+      fx.Update(rng);
+      for (int i = 0; i < n; ++i)
+        seen = seen || (fx.particles[i].x >= 0 && fx.particles[i].x < 640);
+    }
+    EXPECT_TRUE(seen) << "mode " << int(mode) << ": some particle reaches the screen";
+  }
+}
+
+TEST(RandomBonus, ChangesOnePieceEveryThreeSeconds) {
+  GameState g;
+  StartPlay(g, {"ABCDE", "BCDEA"});
+  g.rng.Seed(6);
+  g.levelHasRandom = true;
+  g.board.CellAt(2, 1).bonus = BONUS_RANDOM;
+  g.board.CellAt(2, 1).piece = PIECE_FISH;
+  for (int i = 0; i < 119; ++i) StepRandomChange(g, 25);
+  EXPECT_EQ(g.rng.draws, 0u);
+  StepRandomChange(g, 25);
+  EXPECT_EQ(g.randomClock, 0);
+  EXPECT_NE(g.board.CellAt(2, 1).piece, PIECE_FISH);
+  EXPECT_EQ(g.board.CellAt(2, 1).bonus, BONUS_RANDOM);
+  const int now = g.board.CellAt(2, 1).piece;
+  g.hasSelection = true;
+  for (int i = 0; i < 120; ++i) StepRandomChange(g, 25);
+  EXPECT_EQ(g.board.CellAt(2, 1).piece, now) << "not while a piece is selected";
+}
+
+TEST(BonusLevel, InjectionWritesTheFirstFreeSpawnCellOfEachRow) {
+  GameState g;
+  StartPlay(g, {"SSS", "ABC", "SS."});
+  g.bonusLevel = true;
+  for (int& t : g.config.scoresFor) t = 0;
+  g.board.levelBonuses[0] = BONUS_X3;
+  g.board.CellAt(0, 0).bonus = BONUS_X2;
+  int injected = 0;
+  for (uint32_t seed = 1; seed < 200 && injected == 0; ++seed) {
+    g.rng.Seed(seed * 2654435761u);
+    Rng probe;
+    probe.Seed(seed * 2654435761u);
+    const int v = probe.Range(10);
+    InjectBonusLevelBonus(g);
+    if (v >= 5 && v <= 7) injected = 1;
+  }
+  ASSERT_EQ(injected, 1);
+  EXPECT_EQ(g.board.CellAt(0, 0).bonus, BONUS_X2) << "a spawn cell with a bonus is skipped";
+  EXPECT_EQ(g.board.CellAt(1, 0).bonus, BONUS_X3);
+  EXPECT_EQ(g.board.CellAt(2, 0).bonus, 0);
+  EXPECT_EQ(g.board.CellAt(0, 2).bonus, BONUS_X3);
+  EXPECT_EQ(g.board.CellAt(0, 2).piece, 0) << "the piece is not changed";
+}
