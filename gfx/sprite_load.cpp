@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/log.h"
 #include "gfx/font.h"
@@ -46,6 +47,16 @@ void ScanColorKey(Sprite* s) {
         return;
       }
   }
+}
+
+void GreyToRgb565(cFileImage& reader, uint16_t* dst, int pitchPx, int frame, int w, int h) {
+  std::vector<uint8_t> grey(size_t(w) * h);
+  if (reader.ExtractChannel(std::span<uint8_t>(grey), frame, 1, w, 8, 0, w, h) != 0) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned g = grey[size_t(y) * w + x];
+      dst[size_t(y) * pitchPx + x] = uint16_t(((g >> 3) << 11) | ((g >> 2) << 5) | (g >> 3));
+    }
 }
 
 void LoadAlphaImage(Sprite* s) {
@@ -137,6 +148,12 @@ void LoadSpriteFiles(Sprite* s) {
         const int pitch = s->pitch;
         for (int i = 0; i < s->length; ++i) {
           auto* px = reinterpret_cast<uint8_t*>(s->pixels + size_t(i) * h * (pitch / 2));
+          if (reader->bpp == 8 && dynamic_cast<cJPGImage*>(reader.get())) {
+            // The reader converts no grey-scale JPEG to colour; a player expects the grey
+            // picture rather than a black one.
+            GreyToRgb565(*reader, s->pixels + size_t(i) * h * (pitch / 2), pitch / 2, i, w, h);
+            continue;
+          }
           reader->Convert(std::span<uint8_t>(px, size_t(h) * pitch), i, 2, pitch, 5, 6, 5, 0, 11, 5,
                           0, 0, w, h);
           if (s->alpha) {

@@ -148,7 +148,7 @@ void WriteTga(const std::string& path, int w, int h, int bpp, const std::vector<
       .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
 }
 
-void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
+void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, bool grey) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -158,13 +158,13 @@ void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = JDIMENSION(w);
   c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(c.next_scanline) * w * 3]);
+    JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(c.next_scanline) * w * (grey ? 1 : 3)]);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);

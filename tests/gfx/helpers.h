@@ -47,7 +47,9 @@ std::vector<uint16_t> Pixels(Sprite* s);                         // row-major, s
 // byte a pixel for 8 bits); `topToBottom` picks the stored row order.
 void WriteTga(const std::string& path, int w, int h, int bpp, const std::vector<uint8_t>& data,
               bool topToBottom = true, bool colorMap = false);
-void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+// rgb holds 3 bytes a pixel, or 1 (grey) when `grey` is set.
+void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb,
+               bool grey = false);
 void WriteText(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 

@@ -81,6 +81,19 @@ TEST_F(Sprites, ColourKeyFromBlackInTgaNeverInJpeg) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(Sprites, GreyJpegShowsGrey) {
+  WriteJpeg("grey.jpg", 16, 8, std::vector<uint8_t>(16 * 8, 128), true);
+  WriteJpeg("colour.jpg", 16, 8, std::vector<uint8_t>(16 * 8 * 3, 128));
+  Sprite* grey = grLoadSprite("grey.jpg");
+  ASSERT_TRUE(grey->hasPixels());
+  const uint16_t g = At(grey, 5, 5);
+  EXPECT_EQ(g >> 11, (g >> 6) & 0x1F);  // red equals green's top bits: grey
+  EXPECT_EQ(g & 0x1F, g >> 11);
+  EXPECT_GE(g >> 11, 14);  // about half-way, not black
+  EXPECT_LE(g >> 11, 17);
+  EXPECT_EQ(g, At(grLoadSprite("colour.jpg"), 5, 5));
+}
+
 TEST_F(Sprites, ThirtyTwoBitPictureKeepsItsAlphaInMemory) {
   WriteTga("p.tga", 2, 1, 32, {255, 0, 0, 17, 0, 0, 255, 200});
   Sprite* s = grLoadSprite("p.tga");
