@@ -106,7 +106,8 @@ void UIWndButtonIE::DrawPieces() {
     const int lw = left ? left->width : 0;
     const int rw = right ? right->width : 0;
     const int w = Abs(width);
-    if (centre) {
+    // A button narrower than its end pieces has no centre (a negative width would mirror).
+    if (centre && w - lw - rw > 0) {
       grDraw(x + lw, y, w - lw - rw, centre->height, centre, 0, 0, centre->width, centre->height,
              0);
     }
