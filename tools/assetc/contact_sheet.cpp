@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -101,8 +102,8 @@ class Scene {
       Pic p;
       p.additive = e.mode == Mode::kAdditive || e.mode == Mode::kAdditiveAlpha;
       p.surface = ToSurface(img, p.additive);
-      p.fw = e.width;
-      p.fh = e.height;
+      p.fw = e.mode == Mode::kFont ? img.width : e.width;
+      p.fh = e.mode == Mode::kFont ? img.height : e.height;
       return &(cache_[name] = p);
     }
     return nullptr;
@@ -137,6 +138,58 @@ class Scene {
   }
 
  public:
+  // Text with a generated font as the game draws it: glyph table from the .fh file, advance =
+  // pre + width + post, spaces glyphHeight / 2, centred on (x, y) when centre is set.
+  void Text(cairo_t* cr, const std::string& font, double x, double y, const std::string& text,
+            int row, bool centre = true) {
+    const Pic* p = Get(font);
+    if (!p) return;
+    auto& g = glyphs_[font];
+    if (g.height == 0) {
+      fs::path fh = root_ / font;
+      fh.replace_extension(".fh");
+      std::string d;
+      if (!ReadFile(fh, d)) return;
+      std::vector<int> nums;
+      for (size_t i = 0; i < d.size();) {
+        if (d[i] == '-' || std::isdigit(static_cast<unsigned char>(d[i]))) {
+          nums.push_back(std::atoi(d.c_str() + i));
+          ++i;
+          while (i < d.size() && std::isdigit(static_cast<unsigned char>(d[i]))) ++i;
+        } else {
+          ++i;
+        }
+      }
+      if (nums.size() < 3) return;
+      g.height = nums[1];
+      for (size_t k = 3; k + 5 < nums.size(); k += 6) {
+        int c = nums[k] & 255;
+        g.x[c] = nums[k + 1];
+        g.pre[c] = nums[k + 3];
+        g.w[c] = nums[k + 4];
+        g.post[c] = nums[k + 5];
+      }
+    }
+    auto adv = [&](unsigned char c) {
+      return c <= 32 ? g.height / 2 : g.pre[c] + g.w[c] + g.post[c];
+    };
+    int width = 0;
+    for (unsigned char c : text) width += adv(c);
+    double px = centre ? x - width / 2 : x, py = y - g.height / 2;
+    for (unsigned char c : text) {
+      if (c > 32 && g.w[c] > 0) {
+        cairo_save(cr);
+        cairo_rectangle(cr, px + g.pre[c], py, g.w[c], g.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, p->surface, px + g.pre[c] - g.x[c],
+                                 py - double(row) * g.height);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+      px += adv(c);
+    }
+  }
+
   // A second screen: a roll-out panel, the tutorial note and the HUD pictures.
   void DrawPanels(cairo_t* cr, int ox, int oy) {
     Put(cr, "data/bkgr/evening1.jpg", ox, oy);
@@ -153,6 +206,9 @@ class Scene {
     Put(cr, t + "rightcorner_bottom.tga", X + 10 + W, Y + 10 + H);
     Stretch(cr, t + "rightside.tga", X + 10 + W, Y + 10, 10, H, 10, 2);
     Put(cr, t + "pointer.tga", X + W - 74, Y + H + 19);
+    Text(cr, "data/game_font_n.tga", X + 5, Y + 15, "Swap two pieces to line up", 0, false);
+    Text(cr, "data/game_font_n.tga", X + 5, Y + 30, "three or more of a kind.", 0, false);
+    Text(cr, "data/game_font_n.tga", X + 5, Y + 45, "Clear every gold cell!", 0, false);
     // Roll-out panel, half open.
     const int PX = ox + 150, PY = oy + 300, PW = 320, o = 70, L = PX + 15;
     const std::string r = "data/roll/";
@@ -176,6 +232,7 @@ class Scene {
       Put(cr, b + "left_" + states[i] + ".tga", bx, by);
       Stretch(cr, b + "center_" + states[i] + ".tga", bx + 14, by, 110, 32, 8, 32);
       Put(cr, b + "right_" + states[i] + ".tga", bx + 124, by);
+      Text(cr, "data/menu_font_n.tga", bx + 69, by + 16 + (i == 3), states[i], i);
     }
     Put(cr, "data/ui/slider_track.tga", ox + 210, oy + 230);
     Stretch(cr, "data/ui/slider_fill.tga", ox + 210, oy + 230, 120, 12, 120, 12);
@@ -200,13 +257,19 @@ class Scene {
     Put(cr, "data/menu/glowname.tga", ox + 180, oy + 1);
     Put(cr, "data/ui/panel_large.tga", ox + 110, oy + 90);
     const char* states[] = {"normal", "active", "normal", "ignore"};
+    const char* captions[] = {"Play", "Options", "Help", "Scores"};
+    const int rows[] = {1, 2, 1, 0};
     for (int i = 0; i < 4; ++i) {
       int bx = ox + 230, by = oy + 140 + i * 48;
       std::string b = std::string("data/ui/button_");
       Put(cr, b + "left_" + states[i] + ".tga", bx, by);
       Stretch(cr, b + "center_" + states[i] + ".tga", bx + 14, by, 152, 32, 8, 32);
       Put(cr, b + "right_" + states[i] + ".tga", bx + 166, by);
+      Text(cr, "data/menu_font_n.tga", bx + 90, by + 16, captions[i], rows[i]);
     }
+    Text(cr, "data/welcome_font.tga", ox + 320, oy + 16, "Welcome, Player!", 0);
+    Text(cr, "data/game_font_n.tga", ox + 420, oy + 425, "v1.1", 0);
+    Text(cr, "data/game_font_n.tga", ox + 212, oy + 354, "Player", 1, false);
     std::string e = "data/ui/edit_";
     Put(cr, e + "left_active.tga", ox + 200, oy + 340);
     Stretch(cr, e + "center_active.tga", ox + 210, oy + 340, 220, 28, 8, 28);
@@ -217,6 +280,11 @@ class Scene {
   const std::vector<Entry>& entries_;
   fs::path root_;
   std::map<std::string, Pic> cache_;
+  struct Glyphs {
+    int height = 0;
+    int x[256] = {}, w[256] = {}, pre[256] = {}, post[256] = {};
+  };
+  std::map<std::string, Glyphs> glyphs_;
 };
 
 int Scene::Draw(cairo_t* cr, int ox, int oy) {
@@ -296,6 +364,15 @@ int Scene::Draw(cairo_t* cr, int ox, int oy) {
   Put(cr, "data/fx/seasons/spring/sakura.tga", ox + 120, oy + 12, 2);
   Put(cr, "data/fx/seasons/spring/sakura.tga", ox + 330, oy + 20, 5);
   Put(cr, "data/cursors/cursor1.tga", ox + 300, oy + 300);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 60, "Level", 0);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 84, "12", 0);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 130, "Score", 0);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 154, "4 250", 0);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 200, "Time", 0);
+  Text(cr, "data/menu_font_n.tga", ox + 540, oy + 224, "02:35", 0);
+  Text(cr, "data/elements/bonuses/broom/broom_font.tga", ox + 558, oy + 386, "3", 0);
+  Text(cr, "data/font_digits.tga", left + 34 * 10, top + 34 * 4, "+30", 0);
+  Text(cr, "data/combo.tga", left + 34 * 6, top + 34 * 9 + 10, "Combo x2", 0);
   return 480;
 }
 

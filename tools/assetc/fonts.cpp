@@ -44,8 +44,8 @@ struct Style {
 // it must read well on paper and on dark ground), normal, active (under the pointer), pressed.
 const Style kStyles[] = {
     {"menu",
-     2,
-     2,
+     1,
+     1,
      {{"#fffaf0", "#efe0c4", "#3b1710", 0.95f, 0.5f},
       {"#fff0c8", "#e8c27a", "#3b1710", 0.95f, 0.5f},
       {"#fff6c0", "#f6c14a", "#6a140c", 1.0f, 0.55f},
@@ -116,8 +116,16 @@ bool RenderFont(const Entry& e, const std::filesystem::path& faceFile, Image& ou
     return false;
   }
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-  int asc = int(std::ceil(face->size->metrics.ascender / 64.0));
-  int desc = int(std::ceil(-face->size->metrics.descender / 64.0));
+  // The row is as high as the ink of the Latin-1 glyphs (not the face's line spacing): the game
+  // makes a space half a row wide, so a tight row keeps words together.
+  int asc = 0, desc = 0;
+  for (int code = 33; code < 256; ++code) {
+    if ((code >= 127 && code < 160) ||
+        FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
+      continue;
+    asc = std::max(asc, face->glyph->bitmap_top);
+    desc = std::max(desc, int(face->glyph->bitmap.rows) - face->glyph->bitmap_top);
+  }
   int pad = style->outline;
   int glyphH = asc + desc + 2 * pad + style->shadow;
   int baseline = pad + asc;
