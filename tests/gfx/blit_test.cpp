@@ -112,6 +112,8 @@ TEST_F(Blit, ConstantOpacityModes) {
       {DRAW_SURFACE_OPACITY, 0xF0FFFFFF, 0xFFFF, 0x0000},  // 240 and up copies every pixel
       {DRAW_SURFACE_OPACITY, 0x0FFFFFFF, bg, bg},
       {DRAW_TINT, 0xFFFF0000, px::Tint(0xFFFF, 0xFFFF0000), bg},
+      // Additive family with the tint operation: a tinted add.
+      {0x1F010401, 0xFF800000, px::AddTint(bg, 0xFFFF, 0xFF800000), bg},
   };
   for (const Case& c : cases) {
     Sprite* t = Target(2, 1, bg);
@@ -276,6 +278,29 @@ TEST_F(Blit, MirroredOneAxisAndKeyedFallback) {
   src->flags &= ~1;
   grDraw(0, 0, 3, -2, src, 0, 0, 0);
   EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{4, 5, 6, 1, 2, 0}));
+}
+
+TEST_F(Blit, MirroredConstantModesDrawAsAKeyedCopy) {
+  Sprite* src = SurfaceSprite(2, 1);
+  SetPixels(src, {0x1234, 0x0000});
+  src->flags |= 1;
+  Sprite* t = Target(2, 1, 0x5555);
+  grDraw(DRAW_OPACITY, 0, 0, -2, 1, src, 0, 0, 2, 1, 0x80FFFFFF, 0);
+  EXPECT_EQ(Pixels(t), (std::vector<uint16_t>{0x5555, 0x1234}));
+  // The additive family keeps its arithmetic when mirrored.
+  grDraw(DRAW_ADD, 0, 0, -2, 1, src, 0, 0, 2, 1, 0xFFFFFFFF, 0);
+  EXPECT_EQ(At(t, 1, 0), px::Add(0x1234, 0x1234));
+}
+
+TEST_F(Blit, ClipRectangleLargerThanTheTargetIsHarmless) {
+  Sprite* src = MemorySprite(8, 8);
+  SetPixels(src, Numbered(8, 8));
+  Sprite* t = Target(4, 4, 0);
+  t->clipLeft = -10, t->clipTop = -10, t->clipRight = 100, t->clipBottom = 100;
+  grDraw(-2, -2, src, 0);
+  grDraw(0, 0, -8, -8, src, 0, 0, 0);
+  grFillRect(-50, -50, 50, 50, 0x80FFFFFF);
+  EXPECT_NE(At(t, 3, 3), 0);
 }
 
 TEST_F(Blit, MirroredUpscaleClippedNeverReadsPastTheRegion) {

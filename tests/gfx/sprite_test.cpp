@@ -50,6 +50,24 @@ TEST_F(Sprites, LoadingTwiceSharesAndReloadReadsAgain) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(Sprites, ReloadReadsTheFileAgainAndDecidesTheKeyAnew) {
+  WriteTga("r.tga", 2, 1, 24, {0, 0, 0, 255, 255, 255});
+  Sprite* s = grLoadSprite("r.tga");
+  EXPECT_TRUE(s->colorKey());
+  grSetAnimation(s, 100, 1);
+  WriteTga("r.tga", 3, 2, 24, std::vector<uint8_t>(3 * 2 * 3, 255));
+  EXPECT_EQ(grLoadSprite("r.tga"), s);  // no reload: the old picture
+  EXPECT_EQ(s->width, 2);
+  EXPECT_EQ(grLoadSprite("r.tga", nullptr, 1), s);
+  EXPECT_EQ(s->width, 3);
+  EXPECT_EQ(s->height, 2);
+  EXPECT_EQ(s->time, 1);
+  EXPECT_EQ(s->clipRight, 3);
+  EXPECT_FALSE(s->colorKey());
+  EXPECT_EQ(At(s, 2, 1), 0xFFFF);
+  EXPECT_EQ(s->refCount(), 3);
+}
+
 TEST_F(Sprites, ConvertsToRgb565AndRowOrderDoesNotMatter) {
   WriteTga("top.tga", 3, 2, 24, Rgb3x2(false), true);
   WriteTga("bottom.tga", 3, 2, 24, Rgb3x2(false), false);
