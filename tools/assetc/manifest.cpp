@@ -71,7 +71,7 @@ bool ParseManifest(const std::string& text, std::vector<Entry>& out, std::string
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  std::set<std::string> alphas;
+  std::set<std::string> alphas, outs;
   auto fail = [&](const std::string& why) {
     if (error) *error = "manifest line " + std::to_string(number) + ": " + why;
     return false;
@@ -109,6 +109,7 @@ bool ParseManifest(const std::string& text, std::vector<Entry>& out, std::string
       if (eq == std::string::npos || eq == 0) return fail("expected key=value: " + f[i]);
       e.params[f[i].substr(0, eq)] = f[i].substr(eq + 1);
     }
+    if (!outs.insert(e.out).second) return fail("second line for " + e.out);
     if (ModeHasAlphaFile(e.mode)) {
       auto it = e.params.find("alpha");
       e.alpha = it != e.params.end() ? it->second : AlphaNameFor(e.out);
