@@ -128,8 +128,8 @@ void StartUp() {
   g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
   g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
   UISetMenuFont(g_shell.menuFont);
-  // The placeholder screen was made before the fonts; give it the menu font.
-  if (!g_hooks.createFirstScreen && g_shell.root->ChildCount() > 0) {
+  // A first screen made before the fonts (the placeholder) gets the menu font.
+  if (g_shell.root->ChildCount() > 0 && g_shell.root->Child(0) && !g_shell.root->Child(0)->font) {
     g_shell.root->Child(0)->SetFont(g_shell.menuFont);
   }
   ShellLoadingProgress(0.9f);
