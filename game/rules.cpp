@@ -260,15 +260,73 @@ bool StepSwap(GameState& g) {
   return b.swapping;
 }
 
+namespace {
+
+// WouldMatch over a copy of the board with a two-cell border of holes, so that the pair
+// tests need no bounds checks. It gives exactly WouldMatch's answers; the move search runs
+// it eight times per cell on every board that comes to rest.
+struct MoveGrid {
+  static constexpr int kPad = 2;
+  static constexpr int kWidth = kColumns + 2 * kPad;
+  static constexpr int kHeight = kRows + 2 * kPad;
+  int8_t inPlay[kWidth * kHeight] = {};
+  int8_t movable[kWidth * kHeight] = {};
+  int8_t multi[kWidth * kHeight] = {};
+  int8_t piece[kWidth * kHeight] = {};
+
+  static int At(int c, int r) { return (r + kPad) * kWidth + c + kPad; }
+
+  explicit MoveGrid(const Board& b) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& cell = b.CellAt(c, r);
+        const int i = At(c, r);
+        inPlay[i] = InPlay(cell);
+        movable[i] = inPlay[i] && cell.piece != 0 && cell.lock == 0;
+        multi[i] = cell.bonus == BONUS_MULTICOLOR;
+        piece[i] = static_cast<int8_t>(cell.piece);
+      }
+  }
+
+  bool Pair(int a, int o, int k, bool w) const {
+    if (!inPlay[a] || !inPlay[o]) return false;
+    if (w) return piece[a] == piece[o] || multi[a] || multi[o];
+    return (piece[a] == k || multi[a]) && (piece[o] == k || multi[o]);
+  }
+
+  // from and to are grid indices of neighbours; d is the direction from -> to.
+  bool Would(int from, int to, int d) const {
+    if (!movable[from] || !movable[to]) return false;
+    const int k = piece[from];
+    const bool w = multi[from];
+    const int L = -1, R = 1, U = -kWidth, D = kWidth;
+    if (d == DIR_LEFT && Pair(to + L, to + 2 * L, k, w)) return true;
+    if (d == DIR_RIGHT && Pair(to + R, to + 2 * R, k, w)) return true;
+    if (d == DIR_UP && Pair(to + U, to + 2 * U, k, w)) return true;
+    if (d == DIR_DOWN && Pair(to + D, to + 2 * D, k, w)) return true;
+    if (d <= DIR_RIGHT) {
+      return Pair(to + U, to + D, k, w) || Pair(to + U, to + 2 * U, k, w) ||
+             Pair(to + D, to + 2 * D, k, w);
+    }
+    return Pair(to + L, to + R, k, w) || Pair(to + L, to + 2 * L, k, w) ||
+           Pair(to + R, to + 2 * R, k, w);
+  }
+};
+
+}  // namespace
+
 int ListMoves(const Board& b, SwapPair (&moves)[kMaxMoves]) {
+  const MoveGrid grid(b);
+  static const int offsets[4] = {-1, 1, -MoveGrid::kWidth, MoveGrid::kWidth};
   int n = 0;
   for (int r = 0; r < kRows && n < kMaxMoves; ++r) {
     for (int c = 0; c < kColumns && n < kMaxMoves; ++c) {
+      const int from = MoveGrid::At(c, r);
+      if (!grid.movable[from]) continue;  // every test of this cell needs it movable
       for (int d : {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN}) {
-        const CellPos to = Step({c, r}, d);
-        if (WouldMatch(b, c, r, to.column, to.row, d) ||
-            WouldMatch(b, to.column, to.row, c, r, Opposite(d))) {
-          moves[n++] = SwapPair{{c, r}, to, 0};
+        const int to = from + offsets[d];
+        if (grid.Would(from, to, d) || grid.Would(to, from, Opposite(d))) {
+          moves[n++] = SwapPair{{c, r}, Step({c, r}, d), 0};
           break;
         }
       }

@@ -314,3 +314,40 @@ TEST(StepRemovalPause, LastsFourteenSteps) {
   EXPECT_EQ(steps, 14);
   EXPECT_EQ(Marked(g.board), 0);
 }
+
+TEST(FindMoves, TheFastSearchAgreesWithWouldMatch) {
+  // Random boards with holes, spawn cells, locks, trash and MULTICOLOR pieces.
+  Rng rng;
+  rng.Seed(2026);
+  for (int round = 0; round < 300; ++round) {
+    Board b;
+    for (Cell& cell : b.cells) {
+      const int roll = rng.Range(100);
+      cell.kind = roll < 8    ? CELL_HOLE
+                  : roll < 12 ? CELL_SPAWN
+                  : roll < 20 ? CELL_BROKEN
+                              : CELL_NORMAL;
+      if (cell.kind == CELL_HOLE) continue;
+      cell.piece = rng.Range(100) < 5 ? 0 : 1 + rng.Range(3 + round % 4);
+      if (rng.Range(100) < 6) cell.lock = 1;
+      const int bonus = rng.Range(100);
+      if (bonus < 7) cell.bonus = BONUS_MULTICOLOR;
+      if (bonus >= 7 && bonus < 10 && cell.lock == 0) cell.bonus = BONUS_TRASH, cell.piece = 0;
+    }
+    SwapPair expected[kMaxMoves];
+    int n = 0;
+    for (int r = 0; r < kRows && n < kMaxMoves; ++r)
+      for (int c = 0; c < kColumns && n < kMaxMoves; ++c)
+        for (int d : {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN}) {
+          const CellPos to = Step({c, r}, d);
+          if (WouldMatch(b, c, r, to.column, to.row, d) ||
+              WouldMatch(b, to.column, to.row, c, r, Opposite(d))) {
+            expected[n++] = SwapPair{{c, r}, to, 0};
+            break;
+          }
+        }
+    SwapPair got[kMaxMoves];
+    ASSERT_EQ(ListMoves(b, got), n) << "round " << round;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], expected[i]) << "round " << round;
+  }
+}
