@@ -502,6 +502,27 @@ void DrawItem(cairo_t* cr, const Item& it, bool label) {
 bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoot,
                        const fs::path& png, std::string* error, double zoom,
                        const std::string& only) {
+  if (only == "scene" && zoom > 1) {
+    // One mock screen enlarged, pixels kept sharp, for looking closely.
+    int w = int(640 * zoom), h = int(480 * zoom);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surf);
+    cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
+    cairo_t* c1 = cairo_create(one);
+    Scene sc(entries, outRoot);
+    sc.Draw(c1, 0, 0);
+    cairo_destroy(c1);
+    cairo_scale(cr, zoom, zoom);
+    cairo_set_source_surface(cr, one, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surf);
+    bool ok = WriteSheetPng(surf, png);
+    cairo_surface_destroy(one);
+    cairo_surface_destroy(surf);
+    return ok;
+  }
   std::vector<Item> items;
   Image ground;
   for (const Entry& e : entries) {
