@@ -627,13 +627,17 @@ bool ApplyGravity(GameState& g) {
         continue;
       }
       if (!(below.kind == CELL_HOLE || below.piece != 0 || below.bonus == BONUS_TRASH)) continue;
-      auto slidePossible = [&](int side) {
-        const int sc = c + side;
+      auto openTarget = [&](int sc) {
         if (sc < 0 || sc >= kColumns) return false;
         const Cell& target = b.CellAt(sc, r + 1);
-        if (target.kind == CELL_SPAWN || target.kind == CELL_HOLE || target.piece != 0 ||
-            target.bonus == BONUS_TRASH)
-          return false;
+        return !(target.kind == CELL_SPAWN || target.kind == CELL_HOLE || target.piece != 0 ||
+                 target.bonus == BONUS_TRASH);
+      };
+      const bool openLeft = openTarget(c - 1), openRight = openTarget(c + 1);
+      if (!openLeft && !openRight) continue;  // the common case of a board at rest
+      auto slidePossible = [&](int side) {
+        const int sc = c + side;
+        if (!(side < 0 ? openLeft : openRight)) return false;
         if (cell.kind != CELL_SPAWN) {
           const Segment s = ColumnSegment(b, sc, r);
           return !HasFallingSource(b, sc, s.top, r);
