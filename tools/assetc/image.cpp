@@ -34,6 +34,17 @@ Image FromPremultiplied(const uint8_t* data, int width, int height, int stride) 
   return img;
 }
 
+Image FlattenOver(const Image& img, uint8_t grey) {
+  Image out = img;
+  for (size_t i = 0; i < out.rgba.size(); i += 4) {
+    int a = out.rgba[i + 3];
+    for (int c = 0; c < 3; ++c)
+      out.rgba[i + c] = uint8_t((out.rgba[i + c] * a + grey * (255 - a)) / 255);
+    out.rgba[i + 3] = 255;
+  }
+  return out;
+}
+
 Image PremultipliedColour(const Image& img) {
   Image out = img;
   for (size_t i = 0; i < out.rgba.size(); i += 4) {

@@ -22,6 +22,8 @@ struct Image {
 
 // Builds a straight-alpha image from cairo's premultiplied ARGB32 rows.
 Image FromPremultiplied(const uint8_t* data, int width, int height, int stride);
+// The picture composited over a grey of the given level, fully opaque.
+Image FlattenOver(const Image& img, uint8_t grey);
 // Additive pictures keep their colour premultiplied (dark where transparent).
 Image PremultipliedColour(const Image& img);
 // The renderer treats an RGB565 value of 0 as transparent in pictures without alpha:

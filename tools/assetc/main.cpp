@@ -99,14 +99,7 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
   bool ok = true;
   switch (e.mode) {
     case Mode::kOpaque: {
-      // Composite over the picture's own backdrop colour (default: deep lacquer brown).
-      Image flat = img;
-      for (size_t i = 0; i < flat.rgba.size(); i += 4) {
-        int a = flat.rgba[i + 3];
-        for (int c = 0; c < 3; ++c)
-          flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
-        flat.rgba[i + 3] = 255;
-      }
+      Image flat = FlattenOver(img, 20);
       LiftPureBlack(flat);
       ok = WriteTga24(out, flat);
       break;
@@ -134,13 +127,9 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
       break;
     case Mode::kJpeg:
     case Mode::kJpegAlpha: {
-      Image flat = img;
-      for (size_t i = 0; i < flat.rgba.size(); i += 4) {
-        int a = flat.rgba[i + 3];
-        for (int c = 0; c < 3; ++c)
-          flat.rgba[i + c] = uint8_t((flat.rgba[i + c] * a + 20 * (255 - a)) / 255);
-      }
-      ok = WriteJpeg(out, flat, 90);
+      // Where a JPEG has an alpha file its hidden parts are dark, so a soft edge never shows
+      // a light fringe.
+      ok = WriteJpeg(out, FlattenOver(img, 20), 90);
       if (ok && e.mode == Mode::kJpegAlpha && e.writesAlpha)
         ok = WriteTgaGrey(ctx.outRoot / e.alpha, img);
       break;
