@@ -265,3 +265,15 @@ TEST(Driver, TheBoardFadesInFromOneCell) {
   for (uint16_t a : g.board.cellAlpha) EXPECT_EQ(a, 255);
   EXPECT_EQ(g.rng.draws > 0, true);
 }
+
+TEST(Driver, TheGoPanelHoldsPlayBack) {
+  ResReset();
+  HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  ASSERT_NE(sink, nullptr);
+  const uint64_t at_once = RunTrace(setup, 1, 9, {}, TraceOptions{}, sink);
+  setup.goPanelSteps = 40;
+  const uint64_t later = RunTrace(setup, 1, 9, {}, TraceOptions{}, sink);
+  std::fclose(sink);
+  EXPECT_GE(later, at_once + 20) << "the board waits for the panel before anything falls";
+}

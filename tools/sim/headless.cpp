@@ -135,7 +135,13 @@ int JudgeMove(const Board& board, const SwapPair& move) {
   return value;
 }
 
-struct NullEvents : GameEvents {};
+// No window: the "go" panel is a count of steps.
+struct NullEvents : GameEvents {
+  int goPanelSteps = 0;
+  int goPanelAge = 0;
+  void OpenGoPanel() override { goPanelAge = 0; }
+  bool GoPanelClosed() override { return goPanelAge++ >= goPanelSteps; }
+};
 
 }  // namespace
 
@@ -150,6 +156,7 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
                            const BotOptions& options) {
   GameState g;
   NullEvents ev;
+  ev.goPanelSteps = setup.goPanelSteps;
   {
     std::lock_guard<std::mutex> hold(LoadLock());
     BeginLevel(g, ev, setup, level, seed);
@@ -306,6 +313,7 @@ uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,
                   std::FILE* out) {
   GameState g;
   NullEvents ev;
+  ev.goPanelSteps = setup.goPanelSteps;
   BeginLevel(g, ev, setup, level, seed);
   std::fprintf(out, "trace 1\nlevel %d type %s difficulty %s seed %u limit %d\n", g.levelNumber,
                GameTypeName(g.gameType), DifficultyName(g.difficulty), seed, g.levelLimit);

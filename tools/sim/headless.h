@@ -22,6 +22,9 @@ struct HeadlessSetup {
   bool tutorial = false;  // level 1 as the first game of a program run
   uint64_t maxSteps = 200000;
   bool decorations = true;  // false: no season particles or glints (not the game's boards)
+  // Update steps the "go" panel stays before play begins (its roll-out and close timer,
+  // which the game screen's panel decides); 0 begins play at once.
+  int goPanelSteps = 0;
 };
 
 // Sets up `g` for the level and builds it.

@@ -36,6 +36,7 @@ void Usage() {
                "  --tutorial          level 1 is played as the tutorial\n"
                "  --max-steps N       stop a run after N steps\n"
                "  --jobs N            play the runs on N threads (default 1)\n"
+               "  --go-steps N        steps the \"go\" panel stays before play (default 0)\n"
                "  --fast              summary without season particles and glints: the same\n"
                "                      rules, other boards than the game's (for statistics)\n"
                "  --tsv               summary as tab-separated lines with a header\n"
@@ -74,7 +75,7 @@ int Median(std::vector<int> v) {
 int main(int argc, char** argv) {
   std::string root, interfaceFile = kInterfaceFile, levelSetPath;
   int type = -1, diffFirst = 0, diffLast = 2, levelFirst = 0, levelLast = 0;
-  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = 1;
+  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = 1, goSteps = 0;
   int thinkA = 40, thinkB = 80;
   bool trace = false, fast = false, tsv = false, changes = false, noBrooms = false,
        tutorial = false;
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
       ok = ParseInt(value(), 1, 1000000000L, maxSteps);
     } else if (a == "--jobs") {
       ok = ParseInt(value(), 1, 256, jobs);
+    } else if (a == "--go-steps") {
+      ok = ParseInt(value(), 0, 100000, goSteps);
     } else if (a == "--fast") {
       fast = true;
     } else if (a == "--no-brooms") {
@@ -173,6 +176,7 @@ int main(int argc, char** argv) {
   if (type < 0) type = levelSetPath.find("puzzle") != std::string::npos ? GAME_PUZZLE : GAME_ARCADE;
   setup.gameType = type;
   setup.startBrooms = static_cast<int>(brooms);
+  setup.goPanelSteps = static_cast<int>(goSteps);
   setup.tutorial = tutorial;
   LoadGameConfig(setup.config, setup.set.iniPath);
   setup.area = LoadBoardArea(interfaceFile.c_str());
