@@ -202,12 +202,16 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
     // refills nor moves: skipping both is exact.
     if (g.quietFull && IsQuietBoard(g)) {
       g.falling = false;
+      g.gravityIdle = true;
     } else {
+      const uint64_t draws = g.rng.draws;
       RefillSpawnCells(g);
       g.falling = ApplyGravity(g);
+      g.gravityIdle = !g.falling && g.rng.draws == draws;  // nothing was refilled either
     }
     if (g.falling) ev.PlaySound("elem_down");
     CheckLevelEnd(g, ev);
+    g.gravityIdle = false;
   }
   g.quietThisStep = false;
   if (g.bonusLevel) InjectBonusLevelBonus(g);

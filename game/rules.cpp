@@ -1048,7 +1048,9 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
     std::memcpy(g.quietCells, g.board.cells, sizeof g.quietCells);
     g.quietMoves = n;
     g.quietValid = true;
-    g.quietFull = true;
+    // Refill and gravity may be skipped on this board only when they were just seen to do
+    // nothing on it (not when the check is called on its own).
+    g.quietFull = g.gravityIdle;
     for (const Cell& cell : g.board.cells)
       if (cell.kind == CELL_SPAWN && cell.piece == 0) g.quietFull = false;
   }

@@ -183,6 +183,7 @@ struct GameState {
   bool quietValid = false;
   bool quietFull = false;      // and every spawn cell held a piece (refill and gravity idle)
   bool quietThisStep = false;  // within one play step: found quiet, cells untouched since
+  bool gravityIdle = false;    // within one play step: refill and gravity changed nothing
   uint64_t playSteps = 0;
   uint64_t steps = 0;
 
