@@ -425,6 +425,45 @@ TEST_F(WndTest, EmptyCaptionReadsAsEmptyString) {
   EXPECT_STREQ(out, "");
 }
 
+// Every window class keeps the operations in one fixed order. With the common C++ ABI of
+// this platform a pointer to a virtual member holds 1 + its byte offset in the table, and
+// the destructor takes the first two entries.
+template <class F>
+int SlotOf(F f) {
+  struct Raw {
+    intptr_t ptr, adj;
+  };
+  static_assert(sizeof(F) == sizeof(Raw));
+  Raw raw;
+  std::memcpy(&raw, &f, sizeof raw);
+  return int((raw.ptr - 1) / intptr_t(sizeof(void*))) - 1;
+}
+
+TEST_F(WndTest, VirtualOperationsKeepTheirOrder) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  EXPECT_EQ(SlotOf(&UIWnd::Load), 1);
+  EXPECT_EQ(SlotOf(&UIWnd::OnKeyDown), 2);
+  EXPECT_EQ(SlotOf(&UIWnd::OnKeyUp), 3);
+  EXPECT_EQ(SlotOf(&UIWnd::OnChar), 4);
+  EXPECT_EQ(SlotOf(&UIWnd::Move), 5);
+  EXPECT_EQ(SlotOf(&UIWnd::OnMouseMove), 6);
+  EXPECT_EQ(SlotOf(&UIWnd::SetColor), 7);
+  EXPECT_EQ(SlotOf(&UIWnd::OnCommand), 8);
+  EXPECT_EQ(SlotOf(&UIWnd::OnFocusChange), 9);
+  EXPECT_EQ(SlotOf(&UIWnd::Update), 10);
+  EXPECT_EQ(SlotOf(&UIWnd::Draw), 11);
+  EXPECT_EQ(SlotOf(&UIWnd::AddChild), 12);
+  EXPECT_EQ(SlotOf(&UIWnd::RemoveChild), 13);
+  EXPECT_EQ(SlotOf(&UIWnd::OnReactivate), 14);
+  EXPECT_EQ(SlotOf(&UIWnd::SetValue), 15);
+  EXPECT_EQ(SlotOf(&UIWnd::GetValue), 16);
+  EXPECT_EQ(SlotOf(&UIWnd::SetState), 17);
+  EXPECT_EQ(SlotOf(&UIWnd::Reserved), 18);
+#else
+  GTEST_SKIP() << "the table layout of this compiler is not known here";
+#endif
+}
+
 TEST_F(WndTest, NewWindowStartsWithTheDocumentedValues) {
   UIWnd w;
   EXPECT_EQ(w.parent, nullptr);
