@@ -62,6 +62,12 @@ struct Item {
 
 bool Load(const Entry& e, const fs::path& root, Image& img) {
   if (!ReadPicture(root / e.out, img)) return false;
+  // Shown as the game shows it: each channel cut to the top bits of RGB565.
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] &= 0xF8;
+    img.rgba[i + 1] &= 0xFC;
+    img.rgba[i + 2] &= 0xF8;
+  }
   if (!e.alpha.empty()) {
     Image a;
     if (ReadTga(root / e.alpha, a) && a.width == img.width && a.height == img.height) {

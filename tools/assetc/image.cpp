@@ -45,6 +45,19 @@ Image FlattenOver(const Image& img, uint8_t grey) {
   return out;
 }
 
+void Dither565(Image& img) {
+  static const uint8_t kBayer[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      uint8_t* p = img.At(x, y);
+      int t = kBayer[y & 3][x & 3];
+      p[0] = uint8_t(std::min(255, p[0] + t / 2));  // 5 bits: steps of 8
+      p[1] = uint8_t(std::min(255, p[1] + t / 4));  // 6 bits: steps of 4
+      p[2] = uint8_t(std::min(255, p[2] + t / 2));
+    }
+}
+
 Image PremultipliedColour(const Image& img) {
   Image out = img;
   for (size_t i = 0; i < out.rgba.size(); i += 4) {

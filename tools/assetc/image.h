@@ -24,6 +24,9 @@ struct Image {
 Image FromPremultiplied(const uint8_t* data, int width, int height, int stride);
 // The picture composited over a grey of the given level, fully opaque.
 Image FlattenOver(const Image& img, uint8_t grey);
+// The game cuts colours to RGB565 by dropping the low bits; an ordered dither added here turns
+// that cut into rounding on average, so smooth gradients show no bands.
+void Dither565(Image& img);
 // Additive pictures keep their colour premultiplied (dark where transparent).
 Image PremultipliedColour(const Image& img);
 // The renderer treats an RGB565 value of 0 as transparent in pictures without alpha:

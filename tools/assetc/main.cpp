@@ -100,12 +100,14 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
   switch (e.mode) {
     case Mode::kOpaque: {
       Image flat = FlattenOver(img, 20);
+      Dither565(flat);
       LiftPureBlack(flat);
       ok = WriteTga24(out, flat);
       break;
     }
     case Mode::kOwnAlpha: {
       Image c = img;
+      Dither565(c);
       LiftPureBlack(c);
       for (size_t i = 0; i < c.rgba.size(); i += 4) c.rgba[i + 3] = img.rgba[i + 3];
       ok = WriteTga32(out, c);
@@ -113,6 +115,7 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
     }
     case Mode::kAlphaFile: {
       Image c = img;
+      Dither565(c);
       LiftPureBlack(c);
       ok = WriteTga24(out, c);
       if (ok && e.writesAlpha) ok = WriteTgaGrey(ctx.outRoot / e.alpha, img);
@@ -129,7 +132,9 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
     case Mode::kJpegAlpha: {
       // Where a JPEG has an alpha file its hidden parts are dark, so a soft edge never shows
       // a light fringe.
-      ok = WriteJpeg(out, FlattenOver(img, 20), 90);
+      Image flat = FlattenOver(img, 20);
+      Dither565(flat);
+      ok = WriteJpeg(out, flat, 92);
       if (ok && e.mode == Mode::kJpegAlpha && e.writesAlpha)
         ok = WriteTgaGrey(ctx.outRoot / e.alpha, img);
       break;
