@@ -220,7 +220,25 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
 
 }  // namespace
 
+namespace {
+
+int UpdateStep(GameState& g, GameEvents& ev, int ms);
+
+}  // namespace
+
 int Update(GameState& g, GameEvents& ev, int ms) {
+  const LevelBar before = g.levelBar;
+  const int result = UpdateStep(g, ev, ms);
+  const LevelBar& bar = g.levelBar;
+  if (bar.shown != before.shown || bar.blinkOn != before.blinkOn ||
+      bar.blinkPhase != before.blinkPhase)
+    ev.LevelBarChanged(bar.shown, bar.blinkOn, bar.blinkPhase);
+  return result;
+}
+
+namespace {
+
+int UpdateStep(GameState& g, GameEvents& ev, int ms) {
   ++g.steps;
   Board& b = g.board;
   b.animClock += ms;
@@ -261,6 +279,8 @@ int Update(GameState& g, GameEvents& ev, int ms) {
   if (!g.boardReady) return 1;
   return PlayStep(g, ev, ms);
 }
+
+}  // namespace
 
 void DrawnFrame(GameState& g) {
   if (g.tipShowing && g.tipCells.first.column != -1 && g.tipCells.second.column != -1) {

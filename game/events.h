@@ -33,6 +33,9 @@ class GameEvents {
   virtual void StopMusic() {}
 
   virtual void ShowComboText(int /*x*/, int /*y*/, int /*kind*/) {}
+  // The level bar's filled height, warning blink or glow phase changed in this step (the
+  // whole state is GameState::levelBar).
+  virtual void LevelBarChanged(int /*shown*/, bool /*blinkOn*/, bool /*blinkPhase*/) {}
   virtual void ShowScorePopup(int /*x*/, int /*y*/, int /*points*/) {}
   virtual void SetCursor(int /*picture*/) {}
 

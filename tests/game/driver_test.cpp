@@ -262,6 +262,8 @@ TEST(Driver, TheBoardFadesInFromOneCell) {
   }
   EXPECT_TRUE(g.boardReady);
   EXPECT_TRUE(g.introDone) << "the bar filled and the go panel opened meanwhile";
+  EXPECT_GT(ev.barChanges, 30) << "the bar grows 3 pixels a step";
+  EXPECT_EQ(ev.lastBarShown, g.levelBar.height);
   for (uint16_t a : g.board.cellAlpha) EXPECT_EQ(a, 255);
   EXPECT_EQ(g.rng.draws > 0, true);
 }

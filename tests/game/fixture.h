@@ -12,6 +12,8 @@
 class RecordingEvents : public GameEvents {
  public:
   std::vector<std::string> calls;
+  int barChanges = 0;
+  int lastBarShown = -1;
 
   void PlaySound(const char* name) override { calls.push_back(std::string("sound ") + name); }
   void StopSound(const char* name) override { calls.push_back(std::string("stop ") + name); }
@@ -23,6 +25,10 @@ class RecordingEvents : public GameEvents {
   void ShowScorePopup(int x, int y, int points) override {
     calls.push_back("popup " + std::to_string(points) + " at " + std::to_string(x) + "," +
                     std::to_string(y));
+  }
+  void LevelBarChanged(int shown, bool, bool) override {
+    ++barChanges;
+    lastBarShown = shown;
   }
   void SetCursor(int picture) override { calls.push_back("cursor " + std::to_string(picture)); }
   void LevelEnded(int outcome, bool noMoreMoves) override {
