@@ -132,6 +132,29 @@ TEST(AssetcPixels, PureBlackIsLiftedOnlyWhereTheGameWouldKeyIt) {
   }
 }
 
+// After the dither, the game's cut to RGB565 keeps a flat colour's level on average (without
+// it every value would drop to the step below), and never goes past white.
+TEST(AssetcPixels, DitherMakesTheRgb565CutRoundOnAverage) {
+  for (int level : {0, 3, 100, 101, 127, 250, 255}) {
+    Image img(8, 8);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+      img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = uint8_t(level);
+      img.rgba[i + 3] = 255;
+    }
+    Dither565(img);
+    double red = 0, green = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+      red += img.rgba[i] & 0xF8;
+      green += img.rgba[i + 1] & 0xFC;
+    }
+    red /= 64;
+    green /= 64;
+    const double top5 = 248, top6 = 252;  // the largest values the cut can give
+    EXPECT_NEAR(red, std::min<double>(level, top5), 2.5) << level;
+    EXPECT_NEAR(green, std::min<double>(level, top6), 1.5) << level;
+  }
+}
+
 class AssetcFiles : public ::testing::Test {
  protected:
   void SetUp() override {

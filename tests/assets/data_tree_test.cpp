@@ -3,6 +3,7 @@
 // picture name the game asks for is in the manifest.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -146,6 +147,31 @@ TEST_F(DataTree, FontsHaveTheirVariantRowsAndLatin1Glyphs) {
       EXPECT_GT(f->glyphWidth[code], 0) << "no glyph for " << code;
     }
     grRelease(f);
+
+    // The glyph table keeps offsets of at most 7 pixels (larger ones wrap): the file must
+    // not need more.
+    std::string fh, d;
+    fh = std::string(c.image);
+    fh.replace(fh.size() - 3, 3, "fh");
+    ASSERT_TRUE(assetc::ReadFile(fh, d));
+    std::vector<int> n;
+    for (const char* p = d.c_str(); *p;) {
+      char* end = nullptr;
+      long v = std::strtol(p, &end, 10);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      n.push_back(int(v));
+      p = end;
+    }
+    ASSERT_GE(n.size(), 3u);
+    ASSERT_EQ(n.size(), 3 + size_t(n[2]) * 6);
+    for (size_t k = 3; k < n.size(); k += 6) {
+      EXPECT_LE(std::abs(n[k + 3]), 7) << "pre-offset of " << n[k];
+      EXPECT_LE(std::abs(n[k + 5]), 7) << "post-offset of " << n[k];
+      EXPECT_EQ(n[k + 2], 0) << "all glyphs in the row's first line";
+    }
   }
 }
 
