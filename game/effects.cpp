@@ -145,27 +145,18 @@ void SeasonEffect::UpdateFalling(Rng& shared, int slots) {
     const int stepAcc = p.stepAcc + accStep;
     p.y = static_cast<int16_t>(p.y + p.vy);
     const int dx = p.dir ? 1 : -1;
-    if (autumn) {
-      if (moveClock >= 1000) {
-        moveClock = 0;
-        p.dir = rng.Range(2) != 0;
-      } else {
-        p.x = static_cast<int16_t>(p.x + dx);
-      }
-    } else {
-      if (moveClock <= 800) p.x = static_cast<int16_t>(p.x + dx);
-      if (moveClock >= 1000) {
-        moveClock = 0;
-        p.dir = rng.Range(2) != 0;
-      }
+    // Written without branches where the outcome is a coin toss for the predictor.
+    const bool step = autumn ? moveClock < 1000 : moveClock <= 800;
+    p.x = static_cast<int16_t>(p.x + (step ? dx : 0));
+    if (moveClock >= 1000) {
+      moveClock = 0;
+      p.dir = rng.Range(2) != 0;
     }
     p.moveClock = static_cast<int16_t>(moveClock);
-    if (stepAcc >= accLimit) {
-      p.stepAcc = 0;
-      p.animClock = static_cast<int16_t>(p.animClock + 50 >= 1000 ? 0 : p.animClock + 50);
-    } else {
-      p.stepAcc = static_cast<int16_t>(stepAcc);
-    }
+    const bool tick = stepAcc >= accLimit;
+    const int anim = p.animClock + 50;
+    p.stepAcc = static_cast<int16_t>(tick ? 0 : stepAcc);
+    p.animClock = static_cast<int16_t>(tick ? (anim >= 1000 ? 0 : anim) : p.animClock);
     if (p.y > 480) {
       p.active = false;
       if (count > 0) --count;

@@ -168,3 +168,91 @@ TEST(BonusLevel, InjectionWritesTheFirstFreeSpawnCellOfEachRow) {
   EXPECT_EQ(g.board.CellAt(0, 2).bonus, BONUS_X3);
   EXPECT_EQ(g.board.CellAt(0, 2).piece, 0) << "the piece is not changed";
 }
+
+namespace {
+
+// The falling seasons as written out plainly, step by step, to hold the fast loop to.
+void ReferenceUpdate(SeasonEffect& fx, Rng& rng) {
+  if (!fx.cycleDone) {
+    fx.cycleTimer += 25;
+    if (fx.cycleTimer >= 60000) fx.cycleDone = true;
+  } else if (fx.count == 0) {
+    fx.cycleTimer -= 25;
+    if (fx.cycleTimer <= 0) fx.Restart(-1, rng);
+  }
+  for (int i = 0; i < kSeasonParticles; ++i) {
+    SeasonParticle& p = fx.particles[i];
+    if (!p.active) continue;
+    auto stepX = [&] { p.x = static_cast<int16_t>(p.x + (p.dir ? 1 : -1)); };
+    auto anim = [&](int threshold) {
+      if (p.stepAcc >= threshold) {
+        p.stepAcc = 0;
+        p.animClock = static_cast<int16_t>(p.animClock + 50);
+        if (p.animClock >= 1000) p.animClock = 0;
+      }
+    };
+    if (fx.mode == SEASON_SPRING) {
+      p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
+      p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+      p.y = static_cast<int16_t>(p.y + p.vy);
+      if (p.moveClock <= 800) stepX();
+      if (p.moveClock >= 1000) {
+        p.moveClock = 0;
+        p.dir = rng.Range(2) != 0;
+      }
+      anim(100);
+    } else if (fx.mode == SEASON_AUTUMN) {
+      p.stepAcc = static_cast<int16_t>(p.stepAcc + 80);
+      p.y = static_cast<int16_t>(p.y + p.vy);
+      p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+      if (p.moveClock >= 1000) {
+        p.moveClock = 0;
+        p.dir = rng.Range(2) != 0;
+      } else {
+        stepX();
+      }
+      anim(100);
+    } else {
+      p.moveClock = static_cast<int16_t>(p.moveClock + rng.Range(100));
+      p.stepAcc = static_cast<int16_t>(p.stepAcc + 50);
+      p.y = static_cast<int16_t>(p.y + p.vy);
+      if (p.moveClock <= 800) stepX();
+      if (p.moveClock >= 1000) {
+        p.moveClock = 0;
+        p.dir = rng.Range(2) != 0;
+      }
+      anim(300);
+    }
+    if (p.y > 480) {
+      p.active = false;
+      --fx.count;
+      if (!fx.cycleDone) fx.Restart(i, rng);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(SeasonEffect, FallingSeasonsMatchThePlainAlgorithm) {
+  for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
+    SeasonEffect fast, plain;
+    Rng a, b;
+    a.Seed(77);
+    b.Seed(77);
+    fast.SetSeason(mode, a);
+    plain.SetSeason(mode, b);
+    for (int step = 0; step < 9000; ++step) {
+      fast.Update(a);
+      ReferenceUpdate(plain, b);
+      ASSERT_EQ(a.seed, b.seed) << "mode " << int(mode) << " step " << step;
+      ASSERT_EQ(fast.count, plain.count);
+      for (int i = 0; i < kSeasonParticles; ++i) {
+        const SeasonParticle &p = fast.particles[i], &q = plain.particles[i];
+        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.moveClock == q.moveClock &&
+                    p.stepAcc == q.stepAcc && p.animClock == q.animClock && p.dir == q.dir &&
+                    p.active == q.active)
+            << "mode " << int(mode) << " step " << step << " particle " << i;
+      }
+    }
+  }
+}
