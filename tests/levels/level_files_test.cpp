@@ -130,10 +130,12 @@ TEST_P(LevelFile, KeysNameKnownThings) {
   std::set<std::string> pieces;
   for (int i = 1; i <= 5; ++i) {
     const std::string p = Get(file, level, "e" + std::to_string(i));
+    if (p.empty() && i == 5) continue;  // the first levels play with four kinds
     EXPECT_TRUE(kPieces.count(p)) << "e" << i << "=" << p;
     pieces.insert(p);
   }
-  EXPECT_EQ(pieces.size(), 5u) << "five different piece kinds";
+  EXPECT_GE(pieces.size(), 4u) << "four or five different piece kinds";
+  EXPECT_EQ(pieces.size(), 5u - (Get(file, level, "e5").empty() ? 1 : 0)) << "no kind twice";
   for (const std::string& b : Bonuses(file, level)) {
     EXPECT_TRUE(b.empty() || std::count(kBonuses.begin(), kBonuses.end(), b)) << b;
   }

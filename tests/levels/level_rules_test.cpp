@@ -83,9 +83,13 @@ TEST_P(LevelSetRules, EveryLevelLoadsOnEveryDifficultyWithoutAWarning) {
       EXPECT_EQ(l.g.levelNumber, n) << "level " << n << " fell back to level 1";
       EXPECT_GT(l.g.levelLimit, 0) << "level " << n;
       EXPECT_GT(l.g.board.cellsToClear, 0) << "level " << n;
-      std::set<int> kinds(std::begin(l.g.board.levelPieces), std::end(l.g.board.levelPieces));
-      EXPECT_EQ(kinds.size(), 5u) << "level " << n << ": five different known pieces";
+      // Four or five different known kinds; only the last slot may stay empty.
+      std::set<int> kinds(std::begin(l.g.board.levelPieces), std::end(l.g.board.levelPieces) - 1);
+      EXPECT_EQ(kinds.size(), 4u) << "level " << n;
       EXPECT_FALSE(kinds.count(PIECE_NONE)) << "level " << n;
+      const int last = l.g.board.levelPieces[4];
+      EXPECT_TRUE(last == PIECE_NONE || !kinds.count(last)) << "level " << n;
+      EXPECT_GE(DistinctLevelPieces(l.g.board), 4) << "level " << n;
       ASSERT_EQ(l.ev.backgrounds.size(), 1u);
       EXPECT_EQ(l.ev.backgrounds[0].rfind("data/bkgr/", 0), 0u);
     }

@@ -34,9 +34,15 @@ DEFAULTS = [
     ("broom_timer", 6000),
     ("comb_4_broom", 6),
     ("tip_timer", 8000),
-    ("easy_mode_%", 30),
-    ("hard_mode_%", 25),
+    ("easy_mode_%", 40),
+    ("hard_mode_%", 30),
 ]
+# A puzzle player thinks between moves, an arcade player races the clock: the broom window
+# (which only runs while the board is still) is tuned to each.
+DEFAULTS_BY_SET = {
+    "arcade": {"broom_timer": 4000, "comb_4_broom": 6},
+    "puzzle": {"broom_timer": 3000, "comb_4_broom": 8},
+}
 
 PIECES = ["LAMP", "FAN", "SAKURA", "HAT", "PEARL", "SCROLL", "TEA", "LAMPRED", "FISH",
           "PEARLBLUE", "PITCHER"]
@@ -164,6 +170,22 @@ def in_line_of_three(grid, c, r):
     return False
 
 
+def triples_through(grid, c, r):
+    """How many straight lines of three playable cells pass through (c, r)."""
+    n = 0
+    for dc, dr in ((1, 0), (0, 1)):
+        for start in (-2, -1, 0):
+            if all(playable(grid, c + dc * (start + k), r + dr * (start + k)) for k in range(3)):
+                n += 1
+    return n
+
+
+def tips(grid):
+    """Cells to clear that only one line of three can pass: slow to break."""
+    return [(c, r) for r in range(ROWS) for c in range(COLS)
+            if grid[r][c] in "12zZt" and triples_through(grid, c, r) == 1]
+
+
 def check_map(name, grid, tutorial):
     problems = []
     counted = sum(1 for row in grid for ch in row if ch in "12zZt")
@@ -191,6 +213,21 @@ def check_map(name, grid, tutorial):
                 problems.append(f"({c}, {r}) is never filled")
             if ch in "zZ" and (c, r) not in after:
                 problems.append(f"({c}, {r}) is never refilled once unlocked")
+    return [f"{name}: {p}" for p in problems]
+
+
+def check_tips(name, grid, level, bonus):
+    """Early levels and bonus levels have no cell that only one line can break; later
+    levels a few at most."""
+    t = tips(grid)
+    allowed = 0 if bonus or level < 20 else 4
+    if len(t) > allowed:
+        return [f"{name}: {len(t)} cells only one line can break: {t}"]
+    return []
+
+
+def check_tutorial(name, grid, tutorial):
+    problems = []
     if tutorial:
         for c, r in ((5, 4), (6, 4), (7, 3), (7, 4)):
             if grid[r][c] not in "1":
@@ -213,6 +250,7 @@ def stats(grid):
         "broken": flat.count("b"),
         "trash": flat.count("t"),
         "spawn": flat.count("s"),
+        "tips": len(tips(grid)),
     }
 
 
@@ -242,7 +280,9 @@ def build_set(kind):
             problems.append(str(e))
             continue
         problems += check_map(name, grid, tutorial=(n == 1))
+        problems += check_tutorial(name, grid, tutorial=(n == 1))
         bonus = n in cfg["bonus_levels"]
+        problems += check_tips(name, grid, n, bonus)
         if bonus:
             season, back = "BONUS_EVENING", f"evening{evening % 3 + 1}.jpg"
             evening += 1
@@ -251,7 +291,10 @@ def build_set(kind):
             k = season_counts.get(season, 0)
             season_counts[season] = k + 1
             back = f"{season.lower()}{k % 4 + 1}.jpg"
-        pieces = [PIECES[(2 * (n - 1) + j) % len(PIECES)] for j in range(5)]
+        # The first levels and the bonus levels play with four kinds: more lines fall by
+        # themselves and boards seldom run out of moves, so they clear quickly.
+        kinds = 4 if n <= 4 or n in cfg["bonus_levels"] else 5
+        pieces = [PIECES[(2 * (n - 1) + j) % len(PIECES)] for j in range(kinds)]
         bonuses = [b for b in BONUS_ORDER if cfg["bonus_from"][b] <= n]
         st = stats(grid)
         end = LIMITS.get(kind, {}).get(n) or default_limit(kind, bonus, st, n)
@@ -264,7 +307,7 @@ def build_set(kind):
 def ini_text(kind, levels):
     out = [f"; Teahouse {kind} levels. Written by tests/levels/make_levels.py; edit the maps",
            "; and limits there and run it again.", "", "[default]"]
-    out += [f"{k}={v}" for k, v in DEFAULTS]
+    out += [f"{k}={DEFAULTS_BY_SET[kind].get(k, v)}" for k, v in DEFAULTS]
     for lv in levels:
         out += ["", f"[{lv['n']}]", f"MAP=maps/{lv['map']}.map", f"END={lv['end']}",
                 f"BONUS={1 if lv['bonus'] else 0}", f"SEASON={lv['season']}",
@@ -286,7 +329,7 @@ def main():
                 st = lv["stats"]
                 print(f"  {lv['n']:2d} {lv['map']} {'B' if lv['bonus'] else ' '} end={lv['end']:3d}"
                       f" cells={st['cells']:3d} x2={st['double']:2d} z={st['lock']} "
-                      f"Z={st['lock2']} b={st['broken']:2d} t={st['trash']} "
+                      f"Z={st['lock2']} b={st['broken']:2d} t={st['trash']} tips={st['tips']} "
                       f"{lv['season']:13s} {lv['back']:12s} {','.join(lv['bonuses'])}")
             continue
         if problems:
