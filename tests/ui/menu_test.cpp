@@ -173,6 +173,26 @@ TEST_F(MenuTest, HomeFindsTheFirstButtonBehindTheEscapeChild) {
   EXPECT_EQ(Sounds(), std::vector<std::string>{"hover_a"});
 }
 
+TEST_F(MenuTest, WalkingOntoTheOnlyButtonRefocusesIt) {
+  // The walk compares its target with the focus before wrapping it: with one selectable
+  // child, Up and Down leave and re-enter it, replaying its hover sound.
+  TestMenu m;
+  AddButton(m, "deco", 0, 0, 0);
+  AddButton(m, "only", 1, 0, 30);
+  m.Update(25);
+  m.focus = -1;
+  m.SetFocus(2, 1);
+  for (int key : {UIKEY_DOWN, UIKEY_UP, UIKEY_HOME, UIKEY_END}) {
+    Sounds().clear();
+    m.OnKeyUp(key, 0);
+    EXPECT_EQ(m.focus, 2) << key;
+    EXPECT_EQ(m.Child(2)->state, UISTATE_ACTIVE) << key;
+    const std::vector<std::string> want =
+        key == UIKEY_END ? std::vector<std::string>{} : std::vector<std::string>{"hover_only"};
+    EXPECT_EQ(Sounds(), want) << key;  // End targets the focused index itself
+  }
+}
+
 TEST_F(MenuTest, DraggingOffAPressedButtonCancelsThePress) {
   TestMenu m;
   Populate(m);
