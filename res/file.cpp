@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/log.h"
-#include "res/ini.h"
 #include "res/pack.h"
 #include "res/state.h"
 
@@ -197,7 +196,7 @@ bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
 
 void ResReset() {
   while (!State().packs.empty()) PackClose(State().packs.front().name);
-  State().members.clear();
-  IniFlushCache();
-  State().saveFailStage = 0;
+  // Every field back to its first value, the shared result buffers included: a text returned
+  // before the reset must not survive it.
+  State() = res_detail::ResState{};
 }

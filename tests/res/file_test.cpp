@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "res/ini.h"
+#include "res/pack.h"
 #include "test_util.h"
 
 namespace {
@@ -118,6 +120,32 @@ TEST_F(FileTest, DataViewIsNeverWrittenThrough) {
   EXPECT_EQ(moved.size(), 4u);
   std::vector<uint8_t> bytes = FileData::View(image, 4).TakeBytes();
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(FileTest, ResetStartsEverythingAfresh) {
+  // One archive member, one cached INI file, the shared result buffers and the save hook.
+  std::string image(1, '\x01');
+  image += std::string("\x03\0\0\0", 4) + "m.ini" + '\0' + "abc";
+  Write("a.pk", image);
+  ASSERT_TRUE(PackOpen("a.pk"));
+  Write("c.ini", "[s]\nk=cached\n");
+  Write("data/translation.ini", "#t=text\n");
+  const char* value = IniGetString("c.ini", "s", "k");
+  const uint16_t* text = Translate(kTranslationFile, "#t");
+  ASSERT_STREQ(value, "cached");
+  ASSERT_EQ(text[0], 't');
+  FileSaveFailForTest(1);
+
+  ResReset();
+  EXPECT_EQ(PackMemberCount(), 0);
+  EXPECT_EQ(FileLoad("m.ini").size(), 0u);
+  EXPECT_TRUE(PackOpen("a.pk"));  // no longer counted as open
+  // The result buffers the earlier calls pointed into are empty again.
+  EXPECT_STREQ(value, "");
+  EXPECT_EQ(text[0], 0);
+  Write("c.ini", "[s]\nk=fresh\n");
+  EXPECT_STREQ(IniGetString("c.ini", "s", "k"), "fresh");
+  EXPECT_EQ(FileSave("saved.bin", "x", 1), 1);  // the failure hook is gone
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_util.h"
 
 namespace {
 
+using namespace std::string_view_literals;
 using IniTest = ScratchDir;
 
 std::u16string Text(const uint16_t* t) {
@@ -21,38 +23,47 @@ std::u16string Text(const uint16_t* t) {
 
 struct GetCase {
   const char* label;
-  const char* file;
+  std::string_view file;  // a null view: no file at all
   const char* section;
   const char* key;
   const char* expected;
 };
 
-// Every lookup reads a fresh file, so each row stands alone.
+// Every lookup reads a fresh file, so each row stands alone. The files are string_view
+// literals so that rows may hold NUL bytes.
 const GetCase kGetCases[] = {
-    {"spaced", "[s]\r\nx = 5\r\n", "s", "x", "5"},
-    {"upper case key", "[s]\r\nX=5\r\n", "s", "x", "5"},
-    {"longer key is not the key", "[s]\r\nxs=7\r\n", "s", "x", ""},
-    {"two words are not the key", "[s]\r\nx y=5\r\n", "s", "x", ""},
-    {"double equals", "[s]\nk==v\n", "s", "k", "v"},
-    {"equals, blanks and NUL mixed", "(built below)", "s", "k", "v"},
-    {"trailing spaces kept", "[s]\nk=  v  \n", "s", "k", "v  "},
-    {"tab before equals", "[s]\nk\t=v\n", "s", "k", "v"},
-    {"value to the end of file", "[s]\nk=last", "s", "k", "last"},
-    {"empty value", "[s]\nk=\nj=1\n", "s", "k", ""},
-    {"section compare ignores case", "[MaIn]\nk=v\n", "main", "k", "v"},
-    {"key in the other section", "[a]\nk=1\n[b]\nk=2\n", "b", "k", "2"},
-    {"key not in the asked section", "[a]\nk=1\n[b]\nj=2\n", "b", "k", ""},
-    {"first of two keys wins", "[a]\nk=1\nk=2\n", "a", "k", "1"},
-    {"first of two sections wins", "[a]\nk=1\n[a]\nk=2\nj=3\n", "a", "j", ""},
-    {"spaces in brackets", "[ a ]\nk=1\n", "a", "k", ""},
-    {"indented header", "  \t[a]\n  k=1\n", "a", "k", "1"},
-    {"blank lines and CR only", "\r\r[a]\r\r\rk=1\r", "a", "k", "1"},
-    {"semicolon line is just a line", "[a]\n;k=1\nk=2\n", "a", "k", "2"},
-    {"keys before any header are unreachable", "k=1\n[a]\n", "a", "k", ""},
-    {"a bracket line without ] does not end a section", "[a]\n[oops\nk=1\n", "a", "k", "1"},
-    {"header without ] is no section", "[a\nk=1\n", "a", "k", ""},
-    {"missing section", "[a]\nk=1\n", "b", "k", ""},
-    {"missing file", nullptr, "a", "k", ""},
+    {"spaced", "[s]\r\nx = 5\r\n"sv, "s", "x", "5"},
+    {"upper case key", "[s]\r\nX=5\r\n"sv, "s", "x", "5"},
+    {"longer key is not the key", "[s]\r\nxs=7\r\n"sv, "s", "x", ""},
+    {"two words are not the key", "[s]\r\nx y=5\r\n"sv, "s", "x", ""},
+    {"double equals", "[s]\nk==v\n"sv, "s", "k", "v"},
+    {"equals, blanks and NUL mixed", "[s]\nk= =\t\0v\n"sv, "s", "k", "v"},
+    {"trailing spaces kept", "[s]\nk=  v  \n"sv, "s", "k", "v  "},
+    {"tab before equals", "[s]\nk\t=v\n"sv, "s", "k", "v"},
+    {"value to the end of file", "[s]\nk=last"sv, "s", "k", "last"},
+    {"empty value", "[s]\nk=\nj=1\n"sv, "s", "k", ""},
+    {"section compare ignores case", "[MaIn]\nk=v\n"sv, "main", "k", "v"},
+    {"key in the other section", "[a]\nk=1\n[b]\nk=2\n"sv, "b", "k", "2"},
+    {"key not in the asked section", "[a]\nk=1\n[b]\nj=2\n"sv, "b", "k", ""},
+    {"first of two keys wins", "[a]\nk=1\nk=2\n"sv, "a", "k", "1"},
+    {"first of two sections wins", "[a]\nk=1\n[a]\nk=2\nj=3\n"sv, "a", "j", ""},
+    {"spaces in brackets", "[ a ]\nk=1\n"sv, "a", "k", ""},
+    {"indented header", "  \t[a]\n  k=1\n"sv, "a", "k", "1"},
+    {"blank lines and CR only", "\r\r[a]\r\r\rk=1\r"sv, "a", "k", "1"},
+    {"semicolon line is just a line", "[a]\n;k=1\nk=2\n"sv, "a", "k", "2"},
+    {"keys before any header are unreachable", "k=1\n[a]\n"sv, "a", "k", ""},
+    {"a bracket line without ] does not end a section", "[a]\n[oops\nk=1\n"sv, "a", "k", "1"},
+    {"header without ] is no section", "[a\nk=1\n"sv, "a", "k", ""},
+    {"missing section", "[a]\nk=1\n"sv, "b", "k", ""},
+    {"text after the header's ] is a key line", "[s]k=1\n"sv, "s", "k", "1"},
+    {"header line with more text after ]", "[s] x\nk=1\n"sv, "s", "k", "1"},
+    {"NUL between key and equals", "[s]\nk\0 =v\n"sv, "s", "k", "v"},
+    {"NUL inside the value ends it", "[s]\nk=ab\0cd\n"sv, "s", "k", "ab"},
+    {"NUL before the key hides it", "[s]\n\0k=v\n"sv, "s", "k", ""},
+    {"a bracket inside a value is no header", "k=[x]\n[s]\nk=1\n"sv, "s", "k", "1"},
+    {"an indented header ends the section", "[a]\n  [b]\nk=1\n"sv, "a", "k", ""},
+    {"a longer section name is not the section", "[ab]\nk=1\n[a]\nk=2\n"sv, "a", "k", "2"},
+    {"missing file", {}, "a", "k", ""},
 };
 
 TEST_F(IniTest, GetStringCases) {
@@ -60,11 +71,7 @@ TEST_F(IniTest, GetStringCases) {
   for (const GetCase& c : kGetCases) {
     SCOPED_TRACE(c.label);
     const std::string name = "case" + std::to_string(n++) + ".ini";
-    // The NUL row is built as a std::string; rebuild it with its length.
-    if (c.file && std::strcmp(c.label, "equals, blanks and NUL mixed") == 0)
-      Write(name, std::string("[s]\nk= =\t\0v\n", 12));
-    else if (c.file)
-      Write(name, c.file);
+    if (c.file.data()) Write(name, std::string(c.file));
     EXPECT_STREQ(IniGetString(name.c_str(), c.section, c.key), c.expected);
   }
 }
@@ -141,6 +148,18 @@ const SetCase kSetCases[] = {
     {"replace the last value without a break", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2\r\n"},
     {"value cut at a line break", "", "s", "k", "a\r\n[x]", "[s]\r\nk=a\r\n"},
     {"indented header is found", "  [s]\r\n  k=1\r\n", "s", "k", "2", "  [s]\r\n  k=2\r\n"},
+    {"the first of two sections of a name is edited", "[s]\r\na=1\r\n[s]\r\nk=1\r\n", "s", "k", "2",
+     "[s]\r\nk=2\r\na=1\r\n[s]\r\nk=1\r\n"},
+    {"a key of another section is left alone", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", "b", "k", "3",
+     "[a]\r\nk=1\r\n[b]\r\nk=3\r\nj=2\r\n"},
+    {"replace with CR-only line ends", "[s]\rk=1\r\rj=2\r", "s", "K", "22", "[s]\rk=22\r\nj=2\r"},
+    {"replace takes the next line's indentation with the blank lines", "[s]\nk=1\n \n\t j=2\n", "s",
+     "k", "3", "[s]\nk=3\r\nj=2\n"},
+    {"replace a value on the header's own line", "[s]k=1\r\nj=2\r\n", "s", "k", "4",
+     "[s]k=4\r\nj=2\r\n"},
+    {"replace an empty value", "[s]\r\nk=\r\nj=2\r\n", "s", "k", "5", "[s]\r\nk=5\r\nj=2\r\n"},
+    {"replace with an empty value", "[s]\r\nk=5\r\nj=2\r\n", "s", "k", "", "[s]\r\nk=\r\nj=2\r\n"},
+    {"file of blanks only", " \r\n\t", "s", "k", "v", " \r\n\t\r\n[s]\r\nk=v\r\n"},
 };
 
 TEST_F(IniTest, SetStringCases) {
@@ -199,6 +218,10 @@ TEST_F(IniTest, DeleteSection) {
       {"first", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n", "a", "[b]\r\nk=2\r\n"},
       {"up to an indented header", "[a]\nk=1\n  [b]\nk=2\n", "a", "[b]\nk=2\n"},
       {"a bracket line without ] is inside the section", "[a]\n[x\n[b]\n", "a", "[b]\n"},
+      {"only the first of two sections of a name", "[a]\nk=1\n[b]\n[a]\nk=2\n", "a",
+       "[b]\n[a]\nk=2\n"},
+      {"the only section leaves what came before it", "top=1\r\n[a]\r\nk=1\r\n", "a", "top=1\r\n"},
+      {"last section without a final line break", "[a]\nk=1\n[b]\nk=2", "b", "[a]\nk=1\n"},
   };
   int n = 0;
   for (const auto& c : cases) {
