@@ -228,8 +228,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "assetc: %s\n", error.c_str());
     return 1;
   }
+  // The drawing code is part of every picture's source: a rebuilt assetc remakes them all.
   std::string self;
-  if (ReadFile("/proc/self/exe", self)) ctx.toolHash = Fnv(self);
+  if (ReadFile("/proc/self/exe", self) || ReadFile(argv[0], self)) ctx.toolHash = Fnv(self);
 
   // Decide what needs building.
   struct Job {
