@@ -125,6 +125,24 @@ void ReleaseFinishedAuto() {
   }
 }
 
+// Starts a fade from the level the sound's current fade has reached (full volume when none
+// runs), so a fade that overtakes another never jumps up before it goes down, or back.
+void FadeFromCurrentLevel(CSoundDX* s, uint32_t mode, SoundFadeDone done) {
+  if (!s) return;
+  int level = 1000;
+  if (s->fadeMode == SND_FADE_IN) level = 1000 - s->fadeLeft;
+  if (s->fadeMode == SND_FADE_OUT) level = s->fadeLeft;
+  level = std::clamp(level, 0, 1000);
+  if (mode == SND_FADE_IN && level == 0) {
+    SoundFade(s, mode, done);
+    return;
+  }
+  s->fadeMode = mode & 3;
+  s->bQuant = 1;
+  s->fadeLeft = mode == SND_FADE_OUT ? level : 1000 - level;
+  s->fadeDone = done;
+}
+
 void DropNextMusic() {
   SoundSystem& s = Snd();
   if (!s.nextMusic) return;
@@ -469,7 +487,12 @@ void PlayMusic(const char* name) {
     st.nextMusic = GetSound(name, SNDTYPE_MUSIC);
     SoundPlay(cur, 1);
     // A switch already fading out keeps its fade; only the track that follows changes.
-    if (cur->fadeMode != SND_FADE_OUT || !cur->bQuant) SoundFade(cur, SND_FADE_OUT, OnMusicFaded);
+    FadeFromCurrentLevel(cur, SND_FADE_OUT, OnMusicFaded);
+  } else if (given && st.nextMusic) {
+    // The current track is asked for again while it fades out for a switch: the switch is
+    // called off and the track comes back up.
+    DropNextMusic();
+    FadeFromCurrentLevel(cur, SND_FADE_IN, OnMusicFaded);
   }
 }
 
@@ -489,7 +512,16 @@ void StopMusic() {
   Guard g(Snd().lock);
   // A switch in progress is called off too, or its track would start after the next fade.
   DropNextMusic();
-  SoundStop(Snd().currentMusic);
+  CSoundDX* cur = Snd().currentMusic;
+  // The fade out of that switch ends here as well: played again, the track must not fade
+  // out into silence.
+  if (cur && cur->fadeMode == SND_FADE_OUT) {
+    cur->fadeMode = SND_FADE_NONE;
+    cur->fadeLeft = 0;
+    cur->fadeDone = nullptr;
+    SoundSetVolume(cur, cur->volume);
+  }
+  SoundStop(cur);
 }
 
 CSoundDX* CurrentMusic() {

@@ -280,6 +280,76 @@ TEST_F(SoundLibrary, StopMusicCallsOffASwitchInProgress) {
   EXPECT_TRUE(SoundIsPlaying(CurrentMusic())) << "no name resumes a stopped track";
 }
 
+// A track stopped while it fades out for a switch must not carry the dead fade along: played
+// again, it plays at its volume instead of fading out into silence.
+TEST_F(SoundLibrary, AStoppedSwitchLeavesTheTrackPlayableAtItsVolume) {
+  std::string m1 = Path("m1", "wav");
+  for (const char* again : {"same name", "no name"}) {
+    PlayMusic(m1.c_str());
+    Ticks(20);
+    PlayMusic(Path("m2", "wav").c_str());
+    Ticks(5);
+    StopMusic();
+    PlayMusic(std::string(again) == "no name" ? nullptr : m1.c_str());
+    Ticks(40);
+    CSoundDX* cur = CurrentMusic();
+    ASSERT_NE(cur, nullptr) << again;
+    EXPECT_STREQ(cur->name, m1.c_str()) << again;
+    EXPECT_TRUE(SoundIsPlaying(cur)) << again;
+    EXPECT_EQ(cur->fadeMode, SND_FADE_NONE) << again;
+    EXPECT_EQ(cur->buffer->GetVolume(), 0) << again;
+    StopMusic();
+  }
+}
+
+// Asked for again while it fades out towards another track, the current track stays: the
+// switch is called off and the track comes back up from where its fade had got to.
+TEST_F(SoundLibrary, PlayMusicOfTheCurrentTrackCallsOffASwitch) {
+  std::string m1 = Path("m1", "wav");
+  PlayMusic(m1.c_str());
+  Ticks(20);
+  CSoundDX* first = CurrentMusic();
+  PlayMusic(Path("m2", "wav").c_str());
+  Ticks(6);  // level 700
+  ASSERT_EQ(first->buffer->GetVolume(), VolumeToAttenuation(0.7f));
+  int before = SoundLibSoundCount();
+  PlayMusic(m1.c_str());
+  EXPECT_EQ(NextMusic(), nullptr);
+  EXPECT_EQ(SoundLibSoundCount(), before - 1) << "the track that would have followed is released";
+  for (int t = 1; t <= 6; ++t) {
+    Ticks(1);
+    EXPECT_EQ(first->buffer->GetVolume(), VolumeToAttenuation((700 + 50 * t) / 1000.0f)) << t;
+  }
+  Ticks(40);
+  EXPECT_EQ(CurrentMusic(), first);
+  EXPECT_TRUE(SoundIsPlaying(first));
+  EXPECT_EQ(first->fadeMode, SND_FADE_NONE);
+  EXPECT_EQ(first->buffer->GetVolume(), 0);
+}
+
+// A switch that begins while the current track is still fading in fades it out from the
+// level it has reached, never jumping up to full volume first.
+TEST_F(SoundLibrary, AFadeOutStartsFromTheLevelReached) {
+  PlayMusic(Path("m1", "wav").c_str());
+  Ticks(6);  // fading in: level 300
+  CSoundDX* first = CurrentMusic();
+  ASSERT_EQ(first->buffer->GetVolume(), VolumeToAttenuation(0.3f));
+  PlayMusic(Path("m2", "wav").c_str());
+  CSoundDX* second = NextMusic();
+  ASSERT_NE(second, nullptr);
+  for (int t = 1; t <= 5; ++t) {
+    Ticks(1);
+    EXPECT_EQ(first->buffer->GetVolume(), VolumeToAttenuation((300 - 50 * t) / 1000.0f)) << t;
+    EXPECT_EQ(CurrentMusic(), first) << t;
+  }
+  Ticks(1);  // level 0: the switch completes
+  EXPECT_EQ(CurrentMusic(), second);
+  EXPECT_TRUE(SoundIsPlaying(second));
+  EXPECT_EQ(second->buffer->GetVolume(), -10000);
+  Ticks(20);
+  EXPECT_EQ(second->buffer->GetVolume(), 0);
+}
+
 TEST_F(SoundLibrary, PauseAndResumeAllFollowFocus) {
   CSoundDX* fx = LoadSoundFile(Path("a", "wav").c_str(), SNDTYPE_SOUND);
   CSoundDX* idle = LoadSoundFile(Path("b", "wav").c_str(), SNDTYPE_SOUND);
