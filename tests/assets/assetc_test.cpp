@@ -33,7 +33,7 @@ TEST(AssetcNames, AlphaFileFollowsTheGamesRule) {
 
 TEST(AssetcTemplates, FrameValues) {
   struct Case {
-    const char* spec;
+    const char* form;
     int frame, frames;
     double want;
   };
@@ -47,8 +47,8 @@ TEST(AssetcTemplates, FrameValues) {
       {"7", 3, 9, 7.0},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(std::atof(FrameValue(c.spec, c.frame, c.frames).c_str()), c.want, 1e-3)
-        << c.spec << " frame " << c.frame;
+    EXPECT_NEAR(std::atof(FrameValue(c.form, c.frame, c.frames).c_str()), c.want, 1e-3)
+        << c.form << " frame " << c.frame;
   EXPECT_EQ(FrameValue("#a0b0c0", 1, 3), "#a0b0c0");
   EXPECT_EQ(FrameValue("M2,4L13,2Z", 0, 1), "M2,4L13,2Z");
 }

@@ -10,22 +10,22 @@
 
 namespace assetc {
 
-std::string FrameValue(const std::string& spec, int frame, int frames) {
+std::string FrameValue(const std::string& form, int frame, int frames) {
   auto fmt = [](double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", v);
     return std::string(buf);
   };
-  if (!spec.empty() && spec[0] == '~') {
+  if (!form.empty() && form[0] == '~') {
     double base = 0, amp = 0, phase = 0;
-    std::sscanf(spec.c_str() + 1, "%lf,%lf,%lf", &base, &amp, &phase);
+    std::sscanf(form.c_str() + 1, "%lf,%lf,%lf", &base, &amp, &phase);
     double t = double(frame) / frames;
     return fmt(base + amp * std::sin(2 * M_PI * (t + phase)));
   }
-  size_t dots = spec.find("..");
-  if (dots == std::string::npos || spec[0] == '#') return spec;
-  double a = std::atof(spec.substr(0, dots).c_str());
-  std::string rest = spec.substr(dots + 2);
+  size_t dots = form.find("..");
+  if (dots == std::string::npos || form[0] == '#') return form;
+  double a = std::atof(form.substr(0, dots).c_str());
+  std::string rest = form.substr(dots + 2);
   bool inclusive = false;
   double power = 1;
   size_t caret = rest.find('^');

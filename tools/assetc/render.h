@@ -15,7 +15,7 @@ namespace assetc {
 // frame, a trailing "^k" eases with t^k; "~base,amp[,phase]" is base + amp * sin(2 pi (t+phase)).
 bool ExpandTemplate(const std::string& tmpl, const Entry& e, int frame, std::string& out,
                     std::string* error);
-std::string FrameValue(const std::string& spec, int frame, int frames);
+std::string FrameValue(const std::string& form, int frame, int frames);
 
 // Renders every frame of the entry, stacked vertically, into one picture.
 bool RenderPicture(const Entry& e, const std::string& tmpl, Image& out, std::string* error);
