@@ -1,5 +1,7 @@
 #include "res/ini.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -102,9 +104,15 @@ IniEntry* Cached(const char* file) {
   return nullptr;
 }
 
+bool PlainFileHasBytes(const char* name) {
+  struct stat st {};
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 void ReadInto(IniEntry& e) {
   FileData data = FileLoad(e.fileName);
   e.bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
+  e.unreadable = data.empty() && PlainFileHasBytes(e.fileName);
 }
 
 // The cache entry of `file`, loading it into the newest slot (dropping the oldest) when it is
@@ -149,6 +157,10 @@ const uint16_t* Widen(std::string_view v) {
 }
 
 bool SaveEntry(const IniEntry& e) {
+  if (e.unreadable) {
+    LogPrint("WARNING: %s could not be read, so it is not written over\n", e.fileName);
+    return false;
+  }
   return res_detail::SaveWhole(e.fileName, e.bytes.data(), e.bytes.size());
 }
 

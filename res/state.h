@@ -25,6 +25,10 @@ struct IniEntry {
   std::string bytes;  // the whole file; empty for a file that could not be read
   char fileName[256] = {};
   bool used = false;
+  // The file is there with bytes that could not be read (a broken compressed file, no read
+  // permission): it reads as empty, but a save would replace it with the little an edit
+  // writes into that empty text, so it is never saved over.
+  bool unreadable = false;
 };
 
 struct ResState {

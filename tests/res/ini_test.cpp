@@ -194,6 +194,26 @@ TEST_F(IniTest, SetOnMissingFileCreatesIt) {
   EXPECT_FLOAT_EQ(IniGetFloat("profiles.ini", "MEI", "volume"), 0.7f);
 }
 
+TEST_F(IniTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  // A compressed file whose data are broken reads as empty; saving the edited empty text
+  // over it would throw away whatever it held.
+  Write("profiles.iniz", "0123456789abcdef broken stream");
+  EXPECT_STREQ(IniGetString("profiles.iniz", "MAIN", "LAST"), "");
+  EXPECT_FALSE(IniSetString("profiles.iniz", "MAIN", "LAST", "Mei"));
+  EXPECT_FALSE(IniDeleteSection("profiles.iniz", "MAIN"));
+  EXPECT_FALSE(IniSave("profiles.iniz"));
+  EXPECT_EQ(Read("profiles.iniz"), "0123456789abcdef broken stream");
+  // Once the file is gone, the next read finds it missing and a write creates it.
+  std::filesystem::remove("profiles.iniz");
+  EXPECT_EQ(IniListSections("profiles.iniz"), std::vector<std::string>{});
+  EXPECT_TRUE(IniSetString("profiles.iniz", "MAIN", "LAST", "Mei"));
+  EXPECT_TRUE(Exists("profiles.iniz"));
+  // An empty file holds nothing to lose.
+  Write("empty.ini", "");
+  EXPECT_TRUE(IniSetString("empty.ini", "s", "k", "v"));
+  EXPECT_EQ(Read("empty.ini"), "[s]\r\nk=v\r\n");
+}
+
 TEST_F(IniTest, SetRefusesWhatWouldNotReadBack) {
   Write("r.ini", "[s]\r\n");
   EXPECT_FALSE(IniSetString("r.ini", "a]b", "k", "v"));
