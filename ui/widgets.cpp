@@ -438,12 +438,17 @@ int UIEditIE::Length() const {
   return TextLength();
 }
 
+void UIEditIE::Terminate() {
+  text[kTextSize - 1] = 0;
+}
+
 int UIEditIE::ClampedCaret() const {
   const int n = Length();
   return caret < 0 ? 0 : (caret > n ? n : caret);
 }
 
 int UIEditIE::OnKeyDown(int key, int32_t) {
+  Terminate();
   const int n = Length();
   int c = ClampedCaret();
   switch (key) {
@@ -481,6 +486,7 @@ int UIEditIE::OnKeyUp(int key, int32_t) {
 
 int UIEditIE::OnChar(int code, int32_t) {
   if (code < 32 || code > 255) return 0;
+  Terminate();
   const int n = Length();
   // The caption buffer bounds the capacity whatever maxLength says.
   int capacity = maxLength < kTextSize ? maxLength : kTextSize;
@@ -530,7 +536,7 @@ int UIEditIE::Draw() {
 std::vector<std::pair<int, int>> UITextStatic::WrapLines(Font* f, const uint16_t* text, int width) {
   std::vector<std::pair<int, int>> lines;
   int n = 0;
-  while (n < kTextSize && text[n]) n++;
+  while (n < kTextSize - 1 && text[n]) n++;
   int start = 0;
   while (start < n) {
     int end = start;
@@ -551,6 +557,7 @@ std::vector<std::pair<int, int>> UITextStatic::WrapLines(Font* f, const uint16_t
 int UITextStatic::Draw() {
   if (hidden) return 0;
   DrawStateImage();
+  text[kTextSize - 1] = 0;
   if (text[0] && font) {
     const int w = Abs(width);
     const int ax = xalign < 0 ? x : x + w / 2;

@@ -127,6 +127,8 @@ class UIEditIE : public UIWndButtonIE {
  private:
   int Length() const;
   int ClampedCaret() const;
+  // Screens write `text` directly: editing always works on a terminated text.
+  void Terminate();
 };
 
 // A label whose caption is cut into lines at spaces.

@@ -307,7 +307,7 @@ int UIWnd::GetTextNarrow(char* buffer, size_t size) const {
 
 int UIWnd::TextLength() const {
   int n = 0;
-  while (n < kTextSize && text[n]) n++;
+  while (n < kTextSize - 1 && text[n]) n++;
   return n;
 }
 
@@ -382,6 +382,7 @@ void UIWndSprite::DrawStateImage() {
 }
 
 void UIWndSprite::DrawCaption() {
+  text[kTextSize - 1] = 0;  // screens write `text` directly; the font reads to a terminator
   if (!text[0] || !font) return;
   const int w = width < 0 ? -width : width;
   const int h = height < 0 ? -height : height;

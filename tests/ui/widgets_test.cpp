@@ -447,6 +447,21 @@ TEST_F(EditorTest, ACaptionNeverGrowsPastItsBuffer) {
   EXPECT_EQ(edit_->TextLength(), 127);
 }
 
+TEST_F(EditorTest, ACaptionWrittenWithoutTerminatorIsCutAt127) {
+  edit_->width = 2000;
+  for (uint16_t& unit : edit_->text) unit = 'q';
+  edit_->caret = 200;
+  EXPECT_EQ(edit_->OnKeyDown(UIKEY_BACK, 0), 1);
+  EXPECT_EQ(edit_->TextLength(), 126);
+  EXPECT_EQ(edit_->OnChar('z', 0), 1);
+  EXPECT_EQ(edit_->OnChar('z', 0), 0);
+  EXPECT_EQ(edit_->TextLength(), 127);
+  for (uint16_t& unit : edit_->text) unit = 'q';
+  const auto lines = UITextStatic::WrapLines(font_, edit_->text, 1000);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].second, 127);
+}
+
 TEST_F(EditorTest, CaretKeysAndDeletion) {
   Type("hello");
   const struct {
