@@ -267,9 +267,10 @@ uint32_t CFileOGG::ReadPass(uint8_t* out, uint32_t bytes) {
 uint32_t CFileOGG::Read(void* buffer, uint32_t bytes, bool loop) {
   auto* out = static_cast<uint8_t*>(buffer);
   uint32_t n = decoderOpen_ ? ReadPass(out, bytes) : 0;
-  // Looping: start again from the top, but stop once a pass after a rewind brings nothing,
-  // so an empty or undecodable stream gives silence instead of spinning.
-  while (loop && n < bytes && decoderOpen_) {
+  // Looping: start again from the top once the data has ended (not when only a part of a
+  // sample frame is left to fill), but stop once a pass after a rewind brings nothing, so an
+  // empty or undecodable stream gives silence instead of spinning.
+  while (loop && n < bytes && decoderOpen_ && (ended_ || position >= dataSize)) {
     Rewind();
     uint32_t got = ReadPass(out + n, bytes - n);
     if (got == 0) break;

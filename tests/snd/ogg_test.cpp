@@ -103,6 +103,23 @@ TEST_F(OggFixture, ReadAcrossTheEndZeroFillsWithoutLoop) {
   EXPECT_EQ(ogg.Read(buf.data(), 1000, false), 0u);
 }
 
+// The decoder hands out whole sample frames only: a looping read of a length that is not a
+// whole number of frames gets silence for the odd bytes, but must not start the stream over
+// in the middle of its data.
+TEST_F(OggFixture, LoopingReadOfAPartialFrameDoesNotRewind) {
+  CFileOGG ogg;
+  ASSERT_EQ(ogg.Open(path_.c_str()), 0);
+  std::vector<uint8_t> buf(1002, 0xAA);
+  EXPECT_EQ(ogg.Read(buf.data(), 1002, true), 1000u);
+  EXPECT_EQ(ogg.position, 1000u);
+  EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 1000, all_.begin()));
+  EXPECT_EQ(buf[1000], 0);
+  EXPECT_EQ(buf[1001], 0);
+  std::vector<uint8_t> next(400);
+  EXPECT_EQ(ogg.Read(next.data(), 400, true), 400u);
+  EXPECT_TRUE(std::equal(next.begin(), next.end(), all_.begin() + 1000)) << "goes on from there";
+}
+
 TEST_F(OggFixture, RewindStartsAgainAndReopenClosesFirst) {
   CFileOGG ogg;
   ASSERT_EQ(ogg.Open(path_.c_str()), 0);
