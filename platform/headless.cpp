@@ -129,6 +129,10 @@ class Headless final : public Services {
     }
   }
 
+  // A pause is time passing on the virtual clock (the game sleeps between the frames it
+  // runs while inactive): no wall-clock wait, and the audio output pulls its share.
+  void SleepMs(uint32_t milliseconds) override { Advance(milliseconds); }
+
   uint64_t PerformanceCounter() override { return ticks_.load(); }
   uint64_t PerformanceFrequency() override { return 1000 * kTicksPerMs; }
 

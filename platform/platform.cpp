@@ -158,7 +158,13 @@ int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
   (void)lparam;
   switch (msg) {
     case MSG_CLOSE:
-      DestroyMainWindow();
+      // Without a window (none could be made) there is no destroy to end the loop: end it
+      // here, or the game could never close.
+      if (HasMainWindow()) {
+        DestroyMainWindow();
+      } else {
+        PostQuitMessage();
+      }
       break;
     case MSG_SYSKEYDOWN:
       // Alt+F4 closes the window; system key downs are only sent while Alt is held.

@@ -93,7 +93,8 @@ const Options& ActiveOptions();
 bool RaiseExistingInstance(const std::string& name);
 void SetWndProc(WndProc proc);
 // What the system does with a message the window procedure passes on: a close message
-// destroys the window, Alt+F4 closes it. Returns 0.
+// destroys the window (or, when there is none, posts the quit message), Alt+F4 closes it.
+// Returns 0.
 int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam);
 // Creates the one window with `title`, outer top-left corner (x, y) and a client area of
 // clientW x clientH logical pixels. Returns false when no window could be made.
@@ -132,6 +133,7 @@ struct LocalTime {
   int year, month, day, hour, minute, second;
 };
 LocalTime GetLocalTime();
+// Headless: the virtual clock passes the time at once (main thread only).
 void SleepMs(uint32_t milliseconds);
 
 // ---- Log --------------------------------------------------------------------------------

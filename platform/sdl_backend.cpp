@@ -403,10 +403,10 @@ class Sdl final : public Services {
     return ScriptPlayer::PackPos(px, py);
   }
 
-  static bool AltDown() { return (SDL_GetModState() & KMOD_ALT) != 0; }
-
-  void Key(int vk, bool down, bool repeat) {
-    const bool alt = AltDown() || vk == 18;
+  // Alt as the key event saw it: events are taken in batches, after the keyboard (and
+  // SDL_GetModState) may have moved on.
+  void Key(int vk, bool down, bool repeat, bool altHeld) {
+    const bool alt = altHeld || vk == 18;
     if (down) {
       // Held keys are not repeated as key downs; the game repeats them itself.
       if (!repeat && held_.KeyDown(vk)) {
@@ -496,7 +496,7 @@ class Sdl final : public Services {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (int vk = VirtualKeyFromSdl(e.key.keysym.sym)) {
-          Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+          Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, (e.key.keysym.mod & KMOD_ALT) != 0);
         }
         break;
       case SDL_TEXTINPUT:

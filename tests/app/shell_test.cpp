@@ -325,12 +325,14 @@ TEST(ShellLoop, AnInactiveGameRunsFramesOnlyWhenAlwaysActive) {
   struct Case {
     int alwaysActive;
     int steps;
+    int frames;
   } cases[] = {
       // 9 steps in the first 200 ms; while inactive none; on return the first frame's
       // 1100 ms are cut to 300 (12 steps), then one more 100 ms frame (4).
-      {0, 25},
-      // Frames go on while inactive, ten of 100 ms, 4 steps each.
-      {1, 57},
+      {0, 25, 4},
+      // Frames go on while inactive, one after each 100 ms sleep: five of 200 ms (the
+      // frame's own 100 and the sleep's), 8 steps each.
+      {1, 57, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alwaysActive);
@@ -349,12 +351,30 @@ TEST(ShellLoop, AnInactiveGameRunsFramesOnlyWhenAlwaysActive) {
     Recorder* screen = ::Shell().root->Add(std::make_unique<Recorder>(&events));
     MessageLoop();
     EXPECT_EQ(screen->updates, c.steps);
+    EXPECT_EQ(screen->draws, c.frames);
     EXPECT_EQ(::Shell().active, 1);
     EXPECT_FALSE(plat::HasMainWindow());  // the script's end closed the window
     ShellReset();
     plat::SetWndProc(nullptr);
     plat::Shutdown();
   }
+}
+
+// A window that could not be made: the close the loop sends when the last screen is gone
+// still ends it (there is no destroy to post the quit).
+TEST(ShellLoop, WithoutAWindowTheLoopEndsWhenNoScreenIsLeft) {
+  plat::Shutdown();  // no backend: nothing offers a window
+  ASSERT_FALSE(plat::HasMainWindow());
+  plat::SetWndProc(&WndProc);
+  ShellReset();
+  ResetShellHooks();
+  TimerInit();
+  ::Shell().root = std::make_unique<UIWnd>();
+  MessageLoop();
+  EXPECT_NE(::Shell().root, nullptr);
+  ShellReset();
+  plat::SetWndProc(nullptr);
+  plat::Shutdown();
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -53,12 +55,30 @@ TEST_F(Headless, ClockMovesOnlyWhenFramesRun) {
   ASSERT_TRUE(CreateMainWindow("clock test", 0, 0, 640, 480));
   EXPECT_EQ(PerformanceFrequency(), 1000000u);
   EXPECT_EQ(PerformanceCounter(), 0u);
-  SleepMs(1);  // real time does not move the virtual clock
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));  // real time does not count
   EXPECT_EQ(PerformanceCounter(), 0u);
   Message m;
   EXPECT_FALSE(PeekMessage(m));
   EXPECT_EQ(HeadlessVirtualMs(), 20u);
   EXPECT_EQ(RunToQuit(), 4);
+  EXPECT_EQ(HeadlessVirtualMs(), 100u);
+}
+
+// The game sleeps while it is inactive but always active: on the virtual clock that sleep
+// is time passing (frames about 100 ms apart, as in a window), not a wall-clock wait.
+TEST_F(Headless, SleepPassesVirtualTimeAndTheAudioOutputFollows) {
+  Start("");
+  ASSERT_TRUE(AudioOpen(
+      1000, 1,
+      [](int16_t* out, int frames, void*) {
+        for (int i = 0; i < frames; ++i) out[i] = 1;
+      },
+      nullptr));
+  SleepMs(100);
+  EXPECT_EQ(HeadlessVirtualMs(), 100u);
+  EXPECT_EQ(PerformanceCounter(), 100000u);
+  EXPECT_EQ(HeadlessAudioFramesPulled(), 100u);
+  SleepMs(0);
   EXPECT_EQ(HeadlessVirtualMs(), 100u);
 }
 
@@ -181,6 +201,26 @@ TEST(Platform, DefaultProcessingClosesOnAltF4AndDestroysOnClose) {
   DefWindowProc(MSG_CLOSE, 0, 0);
   EXPECT_FALSE(HasMainWindow());
   Shutdown();
+}
+
+// A close asked for when there is no window (it could not be made, or is gone) ends the
+// message loop all the same; otherwise a game without a window could never end.
+TEST(Platform, CloseWithoutAWindowPostsTheQuitMessage) {
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless without a window" : "no backend");
+    Shutdown();
+    if (headless) {
+      Options o;
+      o.backend = Backend::Headless;
+      ASSERT_TRUE(Init(o));
+    }
+    ASSERT_FALSE(HasMainWindow());
+    DefWindowProc(MSG_CLOSE, 0, 0);
+    Message m;
+    ASSERT_TRUE(PeekMessage(m));
+    EXPECT_EQ(m.msg, uint32_t(MSG_QUIT));
+    Shutdown();
+  }
 }
 
 }  // namespace

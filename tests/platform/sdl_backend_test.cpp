@@ -70,6 +70,28 @@ void Silence(int16_t* out, int frames, void*) {
   for (int i = 0; i < frames * 2; ++i) out[i] = 0;
 }
 
+// Positions are logical (desktop pixels over the scale of 2): what is set reads back, also
+// left of or above the desktop, so game.ini keeps the place the window had.
+TEST_F(SdlBackend, WindowPositionRoundTripsInLogicalUnits) {
+  ASSERT_TRUE(CreateMainWindow("sdl place", 10, 20, 640, 480));
+  int x = 0, y = 0;
+  GetWindowPos(x, y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  for (auto [px, py] : {std::pair{-3, 7}, std::pair{0, 0}, std::pair{501, -1}}) {
+    SetWindowPos(px, py);
+    GetWindowPos(x, y);
+    EXPECT_EQ(x, px);
+    EXPECT_EQ(y, py);
+  }
+  int sw = 0, sh = 0;
+  ScreenSize(sw, sh);
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  EXPECT_EQ(sw, mode.w / 2);
+  EXPECT_EQ(sh, mode.h / 2);
+}
+
 TEST_F(SdlBackend, AudioOpensAndClosesOnTheDummyDevice) {
   EXPECT_TRUE(AudioOpen(44100, 2, &Silence, nullptr));
   AudioPause(true);
@@ -110,10 +132,11 @@ class SdlEvents : public SdlBackend {
     }
     return out;
   }
-  static void Key(Uint32 type, SDL_Keycode sym, int repeat) {
+  static void Key(Uint32 type, SDL_Keycode sym, int repeat, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     e.key.repeat = static_cast<Uint8>(repeat);
     SDL_PushEvent(&e);
   }
@@ -149,6 +172,25 @@ TEST_F(SdlEvents, RepeatsAreNoNewKeyDownsButTypedControlCharactersRepeat) {
                           {MSG_CHAR, 13},
                           {MSG_CHAR, 13},
                           {MSG_KEYUP, 13}}));
+}
+
+// Whether Alt was held is the event's own: a batch of events is taken after the keyboard
+// has moved on, so the keyboard's state now may not be the state of the key press.
+TEST_F(SdlEvents, AltComesFromTheKeyEventsOwnModifiers) {
+  Key(SDL_KEYDOWN, SDLK_LALT, 0, KMOD_LALT);
+  Key(SDL_KEYDOWN, SDLK_F4, 0, KMOD_LALT);
+  Key(SDL_KEYDOWN, SDLK_RETURN, 0, KMOD_RALT);  // Alt+Enter types no character
+  Key(SDL_KEYUP, SDLK_RETURN, 0, KMOD_RALT);
+  Key(SDL_KEYUP, SDLK_F4, 0, KMOD_LALT);
+  Key(SDL_KEYUP, SDLK_LALT, 0, KMOD_NONE);
+  Key(SDL_KEYDOWN, SDLK_F4, 0, KMOD_NONE);  // Alt let go before this press
+  EXPECT_EQ(Take(), (Msgs{{MSG_SYSKEYDOWN, 18},
+                          {MSG_SYSKEYDOWN, 0x73},
+                          {MSG_SYSKEYDOWN, 13},
+                          {MSG_SYSKEYUP, 13},
+                          {MSG_SYSKEYUP, 0x73},
+                          {MSG_SYSKEYUP, 18},
+                          {MSG_KEYDOWN, 0x73}}));
 }
 
 TEST_F(SdlEvents, TypedTextArrivesAsLatin1Characters) {
