@@ -127,6 +127,30 @@ TEST_F(ImageTest, ScalingAveragesTheBox) {
   EXPECT_THAT(Alpha(*small, 4, 2), ::testing::ElementsAre(10, 10, 20, 20, 10, 10, 20, 20));
 }
 
+TEST_F(ImageTest, SamplingPositionsAndBoxesFollowTheSixteenSixteenSteps) {
+  // One row of grey: column c starts at (c * step) >> 16 with step = (source << 16) / width,
+  // and the box is step >> 16 wide (at least 1). The average multiplies by 65536 / box,
+  // truncated, so three 255s average to 254.
+  const struct {
+    const char* label;
+    std::vector<uint8_t> row;
+    int width;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"5 to 2: boxes of two, the last pixel unused", {10, 20, 30, 40, 50}, 2, {15, 35}},
+      {"7 to 3: boxes of two at 0, 2 and 4", {0, 10, 20, 30, 40, 50, 60}, 3, {5, 25, 45}},
+      {"3 to 2: no box, columns 0 and 1", {10, 20, 30}, 2, {10, 20}},
+      {"2 to 3: columns 0, 0 and 1", {10, 20}, 3, {10, 10, 20}},
+      {"3 to 1: the truncated average", {255, 255, 255}, 1, {254}},
+      {"3 to 1: sums below a step", {1, 1, 0}, 1, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto img = LoadTga(Tga(3, 8, static_cast<int>(c.row.size()), 1, true, c.row));
+    EXPECT_EQ(Alpha(*img, c.width, 1), c.expected);
+  }
+}
+
 TEST_F(ImageTest, SameSizeConversionAgreesWithTheBoxSampling) {
   // Doubling the height goes through the general box sampling with one pixel a box; each
   // pair of its rows must equal the same-size conversion's row, for every depth.

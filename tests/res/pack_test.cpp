@@ -209,6 +209,36 @@ TEST_F(PackTest, MembersServeFileLoadBeforeTheDisk) {
   PackClose("base.pk");  // not open: nothing
 }
 
+TEST_F(PackTest, StoredNameDecidesInflation) {
+  // Whether a member is inflated follows the name it is stored under (last character 'z'),
+  // never the name it is asked for.
+  Write("data/broken.ini", "on disk");
+  Write("z.pk", Archive(1, {{"level.mapz", Blob("MAP z")},
+                            {"pic.tga.zz", Blob("TGA zz")},
+                            {"plain.zz.txt", "as stored"},
+                            {"data/broken.ini.zz", "0123456789abcdef not a stream"}}));
+  ASSERT_TRUE(PackOpen("z.pk"));
+  const struct {
+    const char* asked;
+    const char* expected;
+    bool view;
+  } cases[] = {
+      {"level.mapz", "MAP z", false},
+      {"LEVEL.MAPZ", "MAP z", false},
+      {"pic.tga", "TGA zz", false},
+      {"pic.tga.zz", "TGA zz", false},
+      {"plain.zz.txt", "as stored", true},
+      // A member that cannot be inflated yields nothing, so the plain file serves the name.
+      {"data/broken.ini", "on disk", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    FileData d = FileLoad(c.asked);
+    EXPECT_EQ(AsString(d), c.expected);
+    EXPECT_EQ(d.isView(), c.view);
+  }
+}
+
 TEST_F(PackTest, FirstRegistrationWinsAndSurvivesTheOthersClose) {
   Write("a.pk", Archive(1, {{"shared", "from a"}, {"only_a", "a"}}));
   Write("b.pk", Archive(1, {{"SHARED", "from b"}, {"only_b", "b"}}));
