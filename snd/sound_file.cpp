@@ -122,7 +122,8 @@ int CFileWAV::Parse() {
     uint64_t body = pos + 8;
     uint64_t size = Le32(chunk + 4);
     if (body + size > riffEnd) return Close(1);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+    // The first chunk of each kind counts; later ones are skipped like any other chunk.
+    if (!haveFmt && std::memcmp(chunk, "fmt ", 4) == 0) {
       uint8_t f[16];
       if (size < 16 || source_.Read(f, 16) != 16) return Close(1);
       format.formatTag = Le16(f);
@@ -133,7 +134,7 @@ int CFileWAV::Parse() {
       format.bitsPerSample = Le16(f + 14);
       format.extraSize = 0;
       haveFmt = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
+    } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
       dataStart_ = body;
       dataSize = static_cast<uint32_t>(size);
       haveData = true;

@@ -102,6 +102,56 @@ TEST(CFileWAV, ReadNearTheEndNeverWraps) {
   }
 }
 
+// A file with two "fmt " or two "data" chunks plays the first of each, wherever they lie.
+TEST(CFileWAV, TheFirstChunkOfEachKindCounts) {
+  auto fmt = [](int channels, int rate) {
+    std::vector<uint8_t> v;
+    PutTag(v, "fmt ");
+    Put32(v, 16);
+    Put16(v, 1);
+    Put16(v, static_cast<uint32_t>(channels));
+    Put32(v, static_cast<uint32_t>(rate));
+    Put32(v, static_cast<uint32_t>(rate * channels * 2));
+    Put16(v, static_cast<uint32_t>(channels * 2));
+    Put16(v, 16);
+    return v;
+  };
+  auto data = [](size_t samples) {
+    std::vector<uint8_t> v;
+    PutTag(v, "data");
+    Put32(v, static_cast<uint32_t>(samples * 2));
+    Append(v, PatternData(samples));
+    return v;
+  };
+  auto riff = [](const std::vector<std::vector<uint8_t>>& chunks) {
+    std::vector<uint8_t> v;
+    PutTag(v, "RIFF");
+    Put32(v, 0);
+    PutTag(v, "WAVE");
+    for (const auto& c : chunks) Append(v, c);
+    uint32_t size = static_cast<uint32_t>(v.size() - 8);
+    std::memcpy(v.data() + 4, &size, 4);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+  } cases[] = {
+      {"two fmt chunks", riff({fmt(2, 44100), fmt(1, 22050), data(40)})},
+      {"two data chunks before fmt", riff({data(40), data(10), fmt(2, 44100)})},
+  };
+  for (const Case& c : cases) {
+    CFileWAV wav;
+    ASSERT_EQ(wav.OpenMemory(c.image.data(), c.image.size()), 0) << c.what;
+    EXPECT_EQ(wav.format.channels, 2) << c.what;
+    EXPECT_EQ(wav.format.samplesPerSec, 44100u) << c.what;
+    EXPECT_EQ(wav.dataSize, 80u) << c.what;
+    std::vector<uint8_t> got(80);
+    EXPECT_EQ(wav.Read(got.data(), 80, false), 80u) << c.what;
+    EXPECT_EQ(got, PatternData(40)) << c.what;
+  }
+}
+
 TEST(CFileWAV, MissingFileFails) {
   CFileWAV wav;
   EXPECT_NE(wav.Open("no/such/file.wav"), 0);
