@@ -174,6 +174,7 @@ void SoundResetLibraryState() {
   s.channelVolume[0] = s.channelVolume[1] = 1.0f;
   s.seed = kSoundSeedStart;
   s.currentMusic = s.nextMusic = nullptr;
+  s.warnedFiles.clear();
 }
 
 // ---- Volume ---------------------------------------------------------------------------
@@ -214,7 +215,8 @@ CSoundDX* LoadSoundFile(const char* fileName, uint32_t mode) {
   if (std::strlen(file) <= static_cast<size_t>(kSoundNameMax)) {
     CopyName(s->fileName, file);
   } else {
-    LogPrint("WARNING: sound file name too long: %s\n", file);
+    if (Snd().warnedFiles.insert(file).second)
+      LogPrint("WARNING: sound file name too long: %s\n", file);
   }
   s->sndMode = mode == SNDTYPE_MUSIC ? SNDTYPE_MUSIC : SNDTYPE_SOUND;
   auto* dx = static_cast<CSoundDX*>(AddToLib(std::move(s)));

@@ -100,11 +100,13 @@ void CreateBuffer(CSoundDX* sound) {
   if (!s.devicePresent || !sound || !sound->fileName[0]) return;
   std::unique_ptr<CFileSND> reader = CreateReader(sound->fileName);
   if (!reader) {
-    LogPrint("WARNING: sound file %s: unknown file format\n", sound->fileName);
+    if (s.warnedFiles.insert(sound->fileName).second)
+      LogPrint("WARNING: sound file %s: unknown file format\n", sound->fileName);
     return;
   }
   if (reader->Open(sound->fileName) != 0) {
-    LogPrint("WARNING: sound file %s cannot be read\n", sound->fileName);
+    if (s.warnedFiles.insert(sound->fileName).second)
+      LogPrint("WARNING: sound file %s cannot be read\n", sound->fileName);
     return;
   }
   sound->bytesStreamed = 0;

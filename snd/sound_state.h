@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct SoundSystem {
   uint32_t seed = kSoundSeedStart;
   CSoundDX* currentMusic = nullptr;
   CSoundDX* nextMusic = nullptr;
+
+  // Files already reported as unreadable: a misspelt name played on every click is logged
+  // once per run, not once per click.
+  std::set<std::string> warnedFiles;
 
   bool devicePresent = false;
   bool outputOpen = false;

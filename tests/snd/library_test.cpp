@@ -455,6 +455,35 @@ TEST_F(SoundLibrary, StartingAndPlayingWritesNothingToTheLogButTheDumpDoes) {
   EXPECT_NE(log.find("--------------- sndDBGOut() - FINISH -------------\n"), std::string::npos);
 }
 
+// A sound name that the content misspells is tried as a file on every hover or click: the
+// log gets one warning for it, not one per try.
+TEST_F(SoundLibrary, AnUnreadableSoundIsLoggedOnce) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  TempDir logDir;
+  ASSERT_EQ(chdir(logDir.Path().c_str()), 0);
+  LogReset();
+  std::string missing = Path("missing", "wav");
+  for (int i = 0; i < 3; ++i) {
+    SoundPlayOnce("buton_over", 0);
+    SoundPlayOnce(missing.c_str(), 0);
+  }
+  LogReset();
+  std::ifstream in("gerr.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_EQ(chdir(cwd), 0);
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.str().find(what); at != std::string::npos;
+         at = text.str().find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("buton_over"), 1u) << text.str();
+  EXPECT_EQ(count(missing), 1u) << text.str();
+}
+
 TEST(SoundServiceThread, AFullMusicSwitchDoesNotDeadlock) {
   TempDir dir;
   ASSERT_TRUE(WritePatternWav(dir.File("m1.wav"), 400000));
