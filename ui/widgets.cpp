@@ -79,6 +79,15 @@ void UIWndButtonPrompt::DrawPrompt() {
   if (prompt) prompt->Draw();
 }
 
+// Hidden buttons of every kind ignore input: nobody can aim at what is not shown.
+int UIWndButtonPrompt::OnKeyDown(int key, int32_t param) {
+  return hidden ? 0 : UIWndSprite::OnKeyDown(key, param);
+}
+
+int UIWndButtonPrompt::OnKeyUp(int key, int32_t param) {
+  return hidden ? 0 : UIWndSprite::OnKeyUp(key, param);
+}
+
 int UIWndButtonPrompt::Draw() {
   // The hint belongs to its button: a hidden button shows neither.
   if (hidden) return 0;
@@ -211,7 +220,7 @@ float UIProgress::ValueAt(int px) const {
 }
 
 int UIProgress::OnKeyDown(int key, int32_t param) {
-  if (state != UISTATE_ACTIVE) return 0;
+  if (hidden || state != UISTATE_ACTIVE) return 0;
   if (key == UIKEY_LBUTTON) {
     value = ValueAt(UIPosX(param));
   } else if (key == UIKEY_LEFT) {
@@ -252,6 +261,7 @@ int UIProgress::Update(int ms) {
 }
 
 int UIProgress::OnMouseMove(int buttons, int32_t pos) {
+  if (hidden) return 0;
   if (buttons == 1) value = ValueAt(UIPosX(pos));
   if (value < 0.0f) value = 0.0f;
   if (value > 1.0f) value = 1.0f;
@@ -400,7 +410,7 @@ void UISwitchSelect::Move(int dx, int dy) {
 }
 
 int UISwitchSelect::OnKeyDown(int key, int32_t param) {
-  if (state != UISTATE_ACTIVE) return 0;
+  if (hidden || state != UISTATE_ACTIVE) return 0;
   if (key == UIKEY_RIGHT || (key == UIKEY_LBUTTON && Inside(rightArrow, param))) {
     rightArrow.OnKeyDown(UIKEY_RETURN, 0);
   } else if (key == UIKEY_LEFT || (key == UIKEY_LBUTTON && Inside(leftArrow, param))) {
@@ -410,7 +420,7 @@ int UISwitchSelect::OnKeyDown(int key, int32_t param) {
 }
 
 int UISwitchSelect::OnKeyUp(int key, int32_t param) {
-  if (state != UISTATE_PRESSED) return 0;
+  if (hidden || state != UISTATE_PRESSED) return 0;
   if (key == UIKEY_RIGHT || (key == UIKEY_LBUTTON && Inside(rightArrow, param))) {
     rightArrow.OnKeyUp(UIKEY_RETURN, 0);
     return Next();
@@ -448,6 +458,7 @@ int UIEditIE::ClampedCaret() const {
 }
 
 int UIEditIE::OnKeyDown(int key, int32_t) {
+  if (hidden) return 0;
   Terminate();
   const int n = Length();
   int c = ClampedCaret();
@@ -480,12 +491,12 @@ int UIEditIE::OnKeyDown(int key, int32_t) {
 }
 
 int UIEditIE::OnKeyUp(int key, int32_t) {
-  if (key == UIKEY_RETURN) return OnCommand(this);
+  if (!hidden && key == UIKEY_RETURN) return OnCommand(this);
   return 0;
 }
 
 int UIEditIE::OnChar(int code, int32_t) {
-  if (code < 32 || code > 255) return 0;
+  if (hidden || code < 32 || code > 255) return 0;
   Terminate();
   const int n = Length();
   // The caption buffer bounds the capacity whatever maxLength says.

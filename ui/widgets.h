@@ -16,6 +16,8 @@ class UIWndButtonPrompt : public UIWndSprite {
   UIWndButtonPrompt();
   ~UIWndButtonPrompt() override;
   void Load(const char* iniFile, const char* section) override;
+  int OnKeyDown(int key, int32_t param) override;
+  int OnKeyUp(int key, int32_t param) override;
   void OnFocusChange() override;
   int Draw() override;
 

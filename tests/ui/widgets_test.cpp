@@ -686,6 +686,38 @@ TEST_F(WidgetTest, FramedSliderFramesItselfWhileFocused) {
   EXPECT_EQ(slider->framed, 1);
 }
 
+TEST_F(WidgetTest, HiddenButtonsOfEveryKindIgnoreInput) {
+  for (const char* type : {"ieButton", "switch", "progress", "switchselect", "ieEdit"}) {
+    SCOPED_TRACE(type);
+    Screen s;
+    UIWnd* w = s.Add(CreateWidget(type));
+    w->width = 100;
+    w->height = 20;
+    w->AddChild(std::make_unique<UIWndSprite>());
+    w->state = UISTATE_ACTIVE;
+    w->hidden = 1;
+    for (int key : {UIKEY_RETURN, UIKEY_RIGHT, UIKEY_LEFT, UIKEY_LBUTTON, UIKEY_BACK}) {
+      EXPECT_EQ(w->OnKeyDown(key, UIPackPos(5, 5)), 0) << key;
+      EXPECT_EQ(w->OnKeyUp(key, UIPackPos(5, 5)), 0) << key;
+    }
+    EXPECT_EQ(w->OnChar('a', 0), 0);
+    w->OnMouseMove(1, UIPackPos(50, 5));
+    EXPECT_EQ(w->state, UISTATE_ACTIVE);
+    EXPECT_EQ(w->GetValue(), 0.0f);
+    EXPECT_EQ(s.commands(), 0u);
+    w->hidden = 0;
+    EXPECT_EQ(w->OnKeyDown(UIKEY_RETURN, 0) + w->OnKeyDown(UIKEY_RIGHT, 0) +
+                  w->OnKeyUp(UIKEY_RETURN, 0) + w->OnChar('a', 0),
+              type == std::string("ieEdit") ? 3 : 2);
+  }
+  // A plain picture is not a button of that family: hidden, it still presses.
+  Screen s;
+  UIWndSprite* pic = s.Add(std::make_unique<UIWndSprite>());
+  pic->state = UISTATE_ACTIVE;
+  pic->hidden = 1;
+  EXPECT_EQ(pic->OnKeyDown(UIKEY_RETURN, 0), 1);
+}
+
 // ---- Factory --------------------------------------------------------------------------------
 
 TEST_F(WidgetTest, FactoryBuildsTheClassTheTypeNames) {
