@@ -165,10 +165,7 @@ class Sdl final : public Services {
 
   bool PeekMessage(Message& out) override {
     if (PopQueued(out)) return true;
-    if (window_ && instance_.PollRaiseRequest()) {
-      SDL_MinimizeWindow(window_);
-      RestoreWindow();
-    }
+    if (window_ && instance_.PollRaiseRequest()) ComeForward();
     SDL_Event e;
     while (queue.empty() && SDL_PollEvent(&e)) Translate(e);
     if (PopQueued(out)) return true;
@@ -179,7 +176,7 @@ class Sdl final : public Services {
     while (queue.empty()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
-      if (window_ && instance_.PollRaiseRequest()) RestoreWindow();
+      if (window_ && instance_.PollRaiseRequest()) ComeForward();
       Message m;
       if (queue.empty() && PlayScript(m)) queue.push_back(m);
     }
@@ -322,6 +319,13 @@ class Sdl final : public Services {
     Sdl* s = static_cast<Sdl*>(self);
     const int frames = len / (2 * s->channels_);
     s->fill_(reinterpret_cast<int16_t*>(stream), frames, s->user_);
+  }
+
+  // A second start asked this game to come forward: minimise and restore, as the
+  // single-instance rule says, whether it asked while the game ran or while it waited.
+  void ComeForward() {
+    SDL_MinimizeWindow(window_);
+    RestoreWindow();
   }
 
   static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
