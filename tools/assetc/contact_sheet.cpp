@@ -201,6 +201,7 @@ class Scene {
     Put(cr, "data/bkgr/evening1.jpg", ox, oy);
     // Tutorial note, inside (140, 100) - (439, 149), as the game places it.
     const int X = ox + 130, Y = oy + 90, W = 300, H = 50;
+    const int PXC = ox + 150 + 15 + 160, PYC = oy + 300 + 4;  // the roll-out's middle
     const std::string t = "data/help/tutorial/";
     Put(cr, t + "leftcorner_top.tga", X, Y);
     Stretch(cr, t + "upside.tga", X + 10, Y, W, 10, 2, 10);
@@ -212,9 +213,9 @@ class Scene {
     Put(cr, t + "rightcorner_bottom.tga", X + 10 + W, Y + 10 + H);
     Stretch(cr, t + "rightside.tga", X + 10 + W, Y + 10, 10, H, 10, 2);
     Put(cr, t + "pointer.tga", X + W - 74, Y + H + 19);
-    Text(cr, "data/game_font_n.tga", X + 5, Y + 15, "Swap two pieces to line up", 0, false);
-    Text(cr, "data/game_font_n.tga", X + 5, Y + 30, "three or more of a kind.", 0, false);
-    Text(cr, "data/game_font_n.tga", X + 5, Y + 45, "Clear every gold cell!", 0, false);
+    Text(cr, "data/ui/ink_font_small.tga", X + 5, Y + 15, "Swap two pieces to line up", 0, false);
+    Text(cr, "data/ui/ink_font_small.tga", X + 5, Y + 30, "three or more of a kind.", 0, false);
+    Text(cr, "data/ui/ink_font_small.tga", X + 5, Y + 45, "Clear every gold cell!", 0, false);
     // Roll-out panel, half open.
     const int PX = ox + 150, PY = oy + 300, PW = 320, o = 70, L = PX + 15;
     const std::string r = "data/roll/";
@@ -230,6 +231,9 @@ class Scene {
       Stretch(cr, r + "center_red_line.tga", L + PW, yy, 4, 10, 2, 10);
       Put(cr, r + "right_brink.tga", L + PW + 4, yy);
     }
+    Text(cr, "data/ui/title_font.tga", PXC, PYC - 40, "Level complete", 0);
+    Text(cr, "data/ui/ink_font.tga", PXC, PYC - 8, "Score   12 480", 0);
+    Text(cr, "data/ui/ink_font.tga", PXC, PYC + 14, "Next bonus: bomb", 2);
     // A button of the UI kit, 160 wide, in each state, and a slider.
     const char* states[] = {"ignore", "normal", "active", "press"};
     for (int i = 0; i < 4; ++i) {

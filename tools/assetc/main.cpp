@@ -96,18 +96,24 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
            WriteFileAtomic(fh, glyphs);
   }
   if (!RenderPicture(e, input, img, error)) return false;
+  // Pictures the game stretches (scroll paper, note edges, button middles) stay undithered:
+  // the pattern would grow into visible blocks.
+  auto dither = [&](Image& im) {
+    auto it = e.params.find("dither");
+    if (it == e.params.end() || it->second != "0") Dither565(im);
+  };
   bool ok = true;
   switch (e.mode) {
     case Mode::kOpaque: {
       Image flat = FlattenOver(img, 20);
-      Dither565(flat);
+      dither(flat);
       LiftPureBlack(flat);
       ok = WriteTga24(out, flat);
       break;
     }
     case Mode::kOwnAlpha: {
       Image c = img;
-      Dither565(c);
+      dither(c);
       LiftPureBlack(c);
       for (size_t i = 0; i < c.rgba.size(); i += 4) c.rgba[i + 3] = img.rgba[i + 3];
       ok = WriteTga32(out, c);
@@ -115,7 +121,7 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
     }
     case Mode::kAlphaFile: {
       Image c = img;
-      Dither565(c);
+      dither(c);
       LiftPureBlack(c);
       ok = WriteTga24(out, c);
       if (ok && e.writesAlpha) ok = WriteTgaGrey(ctx.outRoot / e.alpha, img);
@@ -133,7 +139,7 @@ bool Build(const Context& ctx, const Entry& e, const std::string& input, std::st
       // Where a JPEG has an alpha file its hidden parts are dark, so a soft edge never shows
       // a light fringe.
       Image flat = FlattenOver(img, 20);
-      Dither565(flat);
+      dither(flat);
       ok = WriteJpeg(out, flat, 92);
       if (ok && e.mode == Mode::kJpegAlpha && e.writesAlpha)
         ok = WriteTgaGrey(ctx.outRoot / e.alpha, img);
