@@ -1,5 +1,7 @@
 #include "app/frame_step.h"
 
+#include <cstdint>
+
 int FrameAccumulator::Advance(float dt) {
   if (dt > kMaxFrameMs) dt = kMaxFrameMs;
   accumulator += dt;
@@ -13,6 +15,8 @@ int FrameAccumulator::Advance(float dt) {
 }
 
 int CentreCoordinate(int value, int screenSize, int windowSize) {
-  if (value < 0 || value >= screenSize) return (screenSize - windowSize) / 2;
-  return value;
+  if (value >= 0 && value < screenSize) return value;
+  // In 64 bits: game.ini may hold any size. Half the difference of two ints fits an int;
+  // the division still truncates toward zero.
+  return static_cast<int>((static_cast<int64_t>(screenSize) - windowSize) / 2);
 }

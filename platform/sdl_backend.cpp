@@ -19,6 +19,17 @@ namespace {
 
 constexpr int kPictureW = 640, kPictureH = 480;
 constexpr int kStickDeadZone = 3200;  // about a tenth of the stick's travel
+// Logical positions and sizes come from game.ini, which may hold any int: what goes to SDL
+// is kept where the magnification cannot overflow and SDL can place a window.
+constexpr int kMaxLogicalPos = 1 << 20;
+constexpr int kMaxLogicalSize = 16384;
+
+int DesktopPos(int logical, int scale) {
+  return std::clamp(logical, -kMaxLogicalPos, kMaxLogicalPos) * scale;
+}
+int DesktopSize(int logical, int scale) {
+  return std::clamp(logical, 1, kMaxLogicalSize) * scale;
+}
 
 struct SdlPad {
   SDL_GameController* controller = nullptr;
@@ -56,8 +67,8 @@ class Sdl final : public Services {
     h_ = h;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), x * scale_, y * scale_, std::max(w, 1) * scale_,
-                               std::max(h, 1) * scale_, flags);
+    window_ = SDL_CreateWindow(title.c_str(), DesktopPos(x, scale_), DesktopPos(y, scale_),
+                               DesktopSize(w, scale_), DesktopSize(h, scale_), flags);
     if (!window_) {
       Log("window: %s\n", SDL_GetError());
       return false;
@@ -109,14 +120,14 @@ class Sdl final : public Services {
     if (!window_ || fullScreen_) return;
     int top = 0, left = 0;
     SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
-    SDL_SetWindowPosition(window_, x * scale_ + left, y * scale_ + top);
+    SDL_SetWindowPosition(window_, DesktopPos(x, scale_) + left, DesktopPos(y, scale_) + top);
   }
 
   void SetClientSize(int width, int height) override {
     w_ = width;
     h_ = height;
     if (window_ && !fullScreen_) {
-      SDL_SetWindowSize(window_, std::max(width, 1) * scale_, std::max(height, 1) * scale_);
+      SDL_SetWindowSize(window_, DesktopSize(width, scale_), DesktopSize(height, scale_));
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 int StepsOver(float dt, int frames) {
@@ -45,9 +47,17 @@ TEST(FrameStep, CentringRuleUsesTheWindowsOwnSize) {
   struct Case {
     int value, screen, size, want;
   } cases[] = {
-      {-1, 1920, 640, 640}, {1920, 1920, 640, 640}, {1919, 1920, 640, 1919},
-      {0, 1920, 640, 0},    {-1, 1080, 480, 300},   {-1, 600, 640, -20},  // truncates to zero
-      {-1, 601, 640, -19},  {5000, 1024, 0, 512},
+      {-1, 1920, 640, 640},
+      {1920, 1920, 640, 640},
+      {1919, 1920, 640, 1919},
+      {0, 1920, 640, 0},
+      {-1, 1080, 480, 300},
+      {-1, 600, 640, -20},  // truncates to zero
+      {-1, 601, 640, -19},
+      {5000, 1024, 0, 512},
+      // game.ini is outside input: any size it holds is centred without overflowing.
+      {-1, 1080, INT_MIN, 1073742364},
+      {INT_MIN, 1920, INT_MAX, -1073740863},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " on " << c.screen);

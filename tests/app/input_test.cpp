@@ -133,6 +133,48 @@ TEST_F(Joystick, NoneOrUnreadableMeansNoInput) {
   EXPECT_EQ(Poll(), Msgs{});
 }
 
+// The centre is half the x range, used for both axes, even when the range does not start at
+// 0; levels are floored, so the first unit below the centre already pushes.
+TEST_F(Joystick, CentreIsHalfTheXRangeForBothAxes) {
+  plat::JoyCaps caps;
+  caps.xMin = 100;
+  caps.xMax = 301;  // (301 - 100) / 2 = 100, truncated
+  plat::JoyState rest;
+  rest.x = rest.y = 100;
+  plat::HeadlessSetJoystick(1, &rest, caps);
+  ASSERT_TRUE(JoystickInit());
+  struct Case {
+    uint32_t x, y;
+    Msgs want;
+  } cases[] = {
+      {99, 100, {{DOWN, JOYKEY_LEFT, 15}}},
+      {100, 100, {{UP, JOYKEY_LEFT, 0}}},
+      {131, 131, {}},
+      {132, 132, {{DOWN, JOYKEY_RIGHT, 15}, {DOWN, JOYKEY_DOWN, 15}}},
+      {200, 0, {{UP, JOYKEY_DOWN, 0}, {DOWN, JOYKEY_UP, 15}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    plat::JoyState s;
+    s.x = c.x, s.y = c.y;
+    plat::HeadlessSetJoystick(1, &s, caps);
+    EXPECT_EQ(Poll(), c.want);
+  }
+}
+
+// A reading that fails sends nothing and keeps the last good state, so the next good
+// reading is compared with what was really seen.
+TEST_F(Joystick, AFailedReadingChangesNothing) {
+  Set(kCentre, kCentre, 0);
+  ASSERT_TRUE(JoystickInit());
+  Set(kCentre, kCentre, 1);
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_BUTTON1, 15}}));
+  plat::HeadlessSetJoystick(1, nullptr, plat::JoyCaps{});
+  EXPECT_EQ(Poll(), Msgs{});
+  Set(0, kCentre, 1);
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_LEFT, 15}}));  // button 1 is still the held one
+}
+
 TEST(SystemCursor, RemembersWhetherItIsShown) {
   SystemCursorReset();
   EXPECT_TRUE(SystemCursorShown());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -90,6 +91,27 @@ TEST_F(SdlBackend, WindowPositionRoundTripsInLogicalUnits) {
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
   EXPECT_EQ(sw, mode.w / 2);
   EXPECT_EQ(sh, mode.h / 2);
+}
+
+// game.ini may hold any int: magnified by the scale it must not overflow, and the window
+// stays somewhere SDL can put it, on the side it was asked for.
+TEST_F(SdlBackend, ExtremePositionsAndSizesAreKeptInRange) {
+  ASSERT_TRUE(CreateMainWindow("sdl extreme", INT_MIN, INT_MAX, 640, 480));
+  int x = 0, y = 0;
+  GetWindowPos(x, y);
+  EXPECT_LT(x, -100000);
+  EXPECT_GT(y, 100000);
+  EXPECT_LE(std::abs(x), 1 << 24);
+  EXPECT_LE(std::abs(y), 1 << 24);
+  SetWindowPos(INT_MAX, INT_MIN);
+  GetWindowPos(x, y);
+  EXPECT_GT(x, 100000);
+  EXPECT_LT(y, -100000);
+  SetClientSize(INT_MAX, INT_MIN);  // the logical size is the game's own; SDL gets a sane one
+  int w = 0, h = 0;
+  GetClientSize(w, h);
+  EXPECT_EQ(w, INT_MAX);
+  EXPECT_EQ(h, INT_MIN);
 }
 
 TEST_F(SdlBackend, AudioOpensAndClosesOnTheDummyDevice) {
