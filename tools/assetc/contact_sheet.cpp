@@ -549,7 +549,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
                     e.mode == Mode::kFont || e.width > 300 || e.out.find("data/menu/gates") == 0;
     if (e.mode == Mode::kFont) {
       // Fonts: the strip cut into lines that fit the sheet.
-      it.fw = std::min(it.img.width, 620);
+      it.fw = std::min(it.img.width, 470);
       it.fh = it.img.height;
       int parts = 1;  // the first glyphs of each row are enough to judge the look
       Image cut(it.fw, it.fh * parts);
@@ -564,7 +564,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
       it.fh = e.height;
       it.frames = e.frames;
     }
-    if (e.mode != Mode::kFont && it.fw > 300) it.scale = it.fw >= 640 ? 0.2 : 0.25;
+    if (e.mode != Mode::kFont && it.fw > 300) it.scale = it.fw >= 640 ? 0.18 : 0.25;
     it.scale *= zoom;
     int perRow = std::max(1, int((kSheetW - 2 * kGap) / (it.fw * it.scale + 2)));
     int cols = std::min(it.frames, perRow), rows = (it.frames + perRow - 1) / perRow;
