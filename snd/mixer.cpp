@@ -9,6 +9,13 @@
 namespace {
 
 constexpr int kBlockFrames = 1024;
+constexpr int kTryLockSpins = 2000;  // some tens of microseconds at most
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 constexpr size_t kVoiceReserve = 256;
 
 struct MixerState {
@@ -323,7 +330,14 @@ void MixerRender(int16_t* out, int frames, bool wait) {
     RenderLocked(m, out, frames);
     return;
   }
+  // Other threads hold the mutex for a buffer operation of well under a microsecond, so a
+  // short, bounded spin nearly always gets it; giving up at once would drop a whole block
+  // (an audible gap) whenever a volume change or a status query happened to coincide.
   std::unique_lock lock(m.mutex, std::try_to_lock);
+  for (int tries = 0; !lock.owns_lock() && tries < kTryLockSpins; ++tries) {
+    CpuRelax();
+    lock.try_lock();
+  }
   if (!lock.owns_lock()) {
     std::memset(out, 0, static_cast<size_t>(frames) * kMixChannels * sizeof(int16_t));
     return;
