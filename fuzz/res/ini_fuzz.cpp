@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fuzz/res/fuzz_setup.h"
@@ -26,6 +27,11 @@ std::string Between(const std::string& text, char open, char close, const char* 
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+std::string Contents(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -54,7 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(small[sizeof small - 1] == '\0' || std::memchr(small, '\0', sizeof small));
   IniListSections("f.ini");
 
-  if (IniSetString("f.ini", section.c_str(), key.c_str(), value.c_str())) {
+  // A setter that reports failure leaves the file as it was, also when the file is a
+  // compressed one whose bytes do not inflate.
+  std::ofstream("f.iniz", std::ios::binary | std::ios::trunc) << text;
+  if (!IniSetString("f.iniz", section.c_str(), key.c_str(), "v")) Check(Contents("f.iniz") == text);
+  const std::string before = Contents("f.ini");
+  if (!IniSetString("f.ini", section.c_str(), key.c_str(), value.c_str())) {
+    Check(Contents("f.ini") == before);
+  } else {
     // The value as it can be read back: up to its first line break, 255 characters. Values
     // starting with '=', blanks or NUL read without them, by the format's rule.
     std::string expect(value.c_str());
