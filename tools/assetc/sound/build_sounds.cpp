@@ -30,7 +30,7 @@ std::string Trim(const std::string& s) {
 }
 
 // "word key=value key=value ..." -> the word and the pairs.
-struct Spec {
+struct Params {
   std::string word;
   std::map<std::string, std::string> values;
   double Num(const std::string& key, double fallback) const {
@@ -41,8 +41,8 @@ struct Spec {
   }
 };
 
-Spec ParseSpec(const std::string& text) {
-  Spec s;
+Params ParseParams(const std::string& text) {
+  Params s;
   std::istringstream in(text);
   std::string tok;
   while (in >> tok) {
@@ -110,7 +110,7 @@ bool ReadSections(const fs::path& file, std::vector<Section>& out, std::string& 
   return true;
 }
 
-NoteParams NoteFrom(const Spec& s, uint32_t seed) {
+NoteParams NoteFrom(const Params& s, uint32_t seed) {
   NoteParams p;
   p.freq = s.Num("freq", 440.0);
   p.freqEnd = s.Num("to", 0.0);
@@ -174,11 +174,11 @@ bool UpToDate(const fs::path& out, const fs::path& source, bool force) {
 
 bool BuildEffect(const Section& sec, const fs::path& out, std::string& error) {
   bool loop = sec.Num("loop", 0) != 0;
-  std::vector<std::pair<std::vector<float>, Spec>> notes;
+  std::vector<std::pair<std::vector<float>, Params>> notes;
   double end = 0;
   uint32_t seed = 1;
   for (const std::string& text : sec.layers) {
-    Spec s = ParseSpec(text);
+    Params s = ParseParams(text);
     std::vector<float> note = RenderNote(s.word, NoteFrom(s, seed++), kRate);
     if (note.empty() && s.word != "rest") {
       error = "effect " + sec.name + ": unknown instrument '" + s.word + "'";
@@ -203,7 +203,7 @@ bool BuildEffect(const Section& sec, const fs::path& out, std::string& error) {
 
 struct Voice {
   std::string instrument;
-  Spec spec;
+  Params params;
   bool on = false;
 };
 
@@ -260,8 +260,8 @@ bool BuildMusic(const fs::path& scoreFile, const fs::path& out, std::string& err
     Voice v;
     std::string t = sc.Str(key);
     if (t.empty()) return v;
-    v.spec = ParseSpec(t);
-    v.instrument = v.spec.word;
+    v.params = ParseParams(t);
+    v.instrument = v.params.word;
     v.on = true;
     return v;
   };
@@ -275,12 +275,12 @@ bool BuildMusic(const fs::path& scoreFile, const fs::path& out, std::string& err
 
   auto play = [&](const Voice& v, double midi, double at, double length) {
     if (!v.on) return;
-    NoteParams p = NoteFrom(v.spec, noteSeed++);
-    p.freq = Midi(midi + 12.0 * v.spec.Num("octave", 0));
+    NoteParams p = NoteFrom(v.params, noteSeed++);
+    p.freq = Midi(midi + 12.0 * v.params.Num("octave", 0));
     if (length > 0) p.length = length;
     std::vector<float> note = RenderNote(v.instrument, p, kRate);
-    Place(mix, 2, note, static_cast<size_t>(at * kRate), v.spec.Num("gain", 0.3),
-          v.spec.Num("pan", 0), true);
+    Place(mix, 2, note, static_cast<size_t>(at * kRate), v.params.Num("gain", 0.3),
+          v.params.Num("pan", 0), true);
   };
 
   // The scale over three octaves from one below the root, as MIDI numbers.
@@ -330,7 +330,7 @@ bool BuildMusic(const fs::path& scoreFile, const fs::path& out, std::string& err
     play(pad, chordRoot + 16, t, barLen + beat);
     play(bass, chordRoot - 12, t, 0);
     if (beats >= 4) play(bass, chordRoot - 5, t + 2 * beat, 0);
-    int every = std::max(1, static_cast<int>(chime.spec.Num("every", 4)));
+    int every = std::max(1, static_cast<int>(chime.params.Num("every", 4)));
     if (bar % every == 0) play(chime, chordRoot + 24, t + 0.5 * beat, 0);
   }
   for (int start = 0; start < bars; start += 4) {
