@@ -44,7 +44,8 @@ const uint16_t* Translate(const char* file, const char* key);
 
 // Sets the value, creating the section (appended at the end of the file) and the key (first
 // in its section) as needed, and saves the file at once. A missing file is created.
-// False when nothing was written (a name too long, a line above 1023 bytes, a failed save).
+// False when nothing was written (a name too long, a line above 1023 bytes, a failed save,
+// a file that is there but could not be read and so is never written over).
 bool IniSetString(const char* file, const char* section, const char* key, const char* value);
 bool IniSetInt(const char* file, const char* section, const char* key, int value);
 // Formatted with "%f" (six decimals).

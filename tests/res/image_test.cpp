@@ -288,6 +288,24 @@ TEST_F(ImageTest, DitherCarriesTheErrorAlongTheRow) {
   EXPECT_THAT(Alpha(*two), ::testing::ElementsAre(0, 8, 8, 0));
 }
 
+TEST_F(ImageTest, DitherTouchesOnlyTheColoursOfDeepPictures) {
+  // 32-bit: the colours are quantised with their errors carried (B 4, G 5, R 6 give 0, 4, 0
+  // and carry 4, 1, 6 into the next pixel, which becomes 8, 4, 8), the alpha bytes stay.
+  auto rgba = LoadTga(Tga(2, 32, 2, 1, true, {4, 5, 6, 77, 4, 5, 6, 78}));
+  rgba->Dither(5, 6, 5);
+  EXPECT_THAT(Alpha(*rgba), ::testing::ElementsAre(77, 78));
+  EXPECT_THAT(To565(*rgba), ::testing::ElementsAre(0x0020, 0x0821));
+  // 8- and 16-bit pictures are left as they are.
+  for (const auto& [type, depth, px] : {std::tuple{3, 8, std::vector<uint8_t>{4, 5}},
+                                        std::tuple{2, 16, std::vector<uint8_t>{1, 0, 2, 0}}}) {
+    SCOPED_TRACE(depth);
+    auto img = LoadTga(Tga(type, depth, 2, 1, true, px));
+    const auto before = Alpha(*img);
+    img->Dither(5, 6, 5);
+    EXPECT_EQ(Alpha(*img), before);
+  }
+}
+
 TEST_F(ImageTest, ArchivePicturesAreNeverWrittenTo) {
   const auto bytes = Tga(2, 24, 2, 1, true, {4, 0, 0, 4, 0, 0});
   std::string image(1, '\x01');
@@ -407,6 +425,28 @@ TEST_F(ImageTest, GreyJpegGivesNoColour) {
   const auto a = Alpha(img);
   EXPECT_NEAR(a[9], 36, 3);
   EXPECT_NEAR(a[63], 252, 3);
+}
+
+TEST_F(ImageTest, JpegDitherQuantisesColourPicturesOnly) {
+  std::vector<uint8_t> ramp;
+  for (int i = 0; i < 16 * 8; ++i)
+    for (int k = 0; k < 3; ++k) ramp.push_back(static_cast<uint8_t>(i * 2 + k * 40));
+  cJPGImage img;
+  ASSERT_EQ(img.LoadFromMemory(FileData::Own(EncodeJpeg(16, 8, 3, ramp))), 0);
+  img.Dither(5, 6, 5);
+  const auto& px = img.pixels();
+  ASSERT_EQ(px.size(), 16u * 8 * 3);
+  for (size_t i = 0; i < px.size(); i += 3) {
+    ASSERT_EQ(px[i] & 7, 0) << i;      // red to 5 bits
+    ASSERT_EQ(px[i + 1] & 3, 0) << i;  // green to 6
+    ASSERT_EQ(px[i + 2] & 7, 0) << i;  // blue to 5
+  }
+  std::vector<uint8_t> greyPx(64, 77);
+  cJPGImage grey;
+  ASSERT_EQ(grey.LoadFromMemory(FileData::Own(EncodeJpeg(8, 8, 1, greyPx))), 0);
+  const auto before = grey.pixels();
+  grey.Dither(5, 6, 5);
+  EXPECT_EQ(grey.pixels(), before);
 }
 
 TEST_F(ImageTest, CorruptJpegFailsCleanly) {
