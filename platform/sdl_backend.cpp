@@ -441,6 +441,7 @@ class Sdl final : public Services {
     for (const Message& m : held_.ReleaseAll(ScriptPlayer::PackPos(mouseX_, mouseY_))) {
       Post(m.msg, m.wparam, m.lparam);
     }
+    leftAltHeld_ = false;
   }
 
   void Text(const char* utf8) {
@@ -510,12 +511,17 @@ class Sdl final : public Services {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        // The text event of a key press follows its key event: it is typed with the Alt
+        // state that event saw.
+        leftAltHeld_ = (e.key.keysym.mod & KMOD_LALT) != 0;
         if (int vk = VirtualKeyFromSdl(e.key.keysym.sym)) {
           Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, (e.key.keysym.mod & KMOD_ALT) != 0);
         }
         break;
       case SDL_TEXTINPUT:
-        Text(e.text.text);
+        // With Alt held the desktop types a system character, which the game never sees;
+        // the right Alt is AltGr on many layouts and types as usual.
+        if (!leftAltHeld_) Text(e.text.text);
         break;
       case SDL_MOUSEMOTION: {
         const uint32_t pos = PicturePos(e.motion.x, e.motion.y);
@@ -548,6 +554,7 @@ class Sdl final : public Services {
   InstanceLock instance_;
 
   HeldInput held_;
+  bool leftAltHeld_ = false;
   int mouseX_ = 0, mouseY_ = 0;
 
   std::array<SdlPad, 2> pads_{};

@@ -223,6 +223,32 @@ TEST_F(SdlEvents, TypedTextArrivesAsLatin1Characters) {
   EXPECT_EQ(Take(), (Msgs{{MSG_CHAR, 'a'}, {MSG_CHAR, 0xE9}}));
 }
 
+// On the desktop a letter typed with Alt held is a system character the game never sees
+// (Alt+Enter must not type into a name field); AltGr (the right Alt) types as usual.
+TEST_F(SdlEvents, TextTypedWithTheLeftAltHeldIsNotACharacter) {
+  auto text = [](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  };
+  Key(SDL_KEYDOWN, SDLK_LALT, 0, KMOD_LALT);
+  Key(SDL_KEYDOWN, SDLK_x, 0, KMOD_LALT);
+  text("x");
+  Key(SDL_KEYUP, SDLK_x, 0, KMOD_LALT);
+  Key(SDL_KEYUP, SDLK_LALT, 0, KMOD_NONE);
+  text("y");
+  Key(SDL_KEYDOWN, SDLK_q, 0, KMOD_RALT);
+  text("@");
+  EXPECT_EQ(Take(), (Msgs{{MSG_SYSKEYDOWN, 18},
+                          {MSG_SYSKEYDOWN, 'X'},
+                          {MSG_SYSKEYUP, 'X'},
+                          {MSG_SYSKEYUP, 18},
+                          {MSG_CHAR, 'y'},
+                          {MSG_SYSKEYDOWN, 'Q'},
+                          {MSG_CHAR, '@'}}));
+}
+
 TEST_F(SdlEvents, MousePositionsAreMappedIntoThePicture) {
   // The window is 1280 x 960 (scale 2): window points halve.
   SDL_Event e{};
