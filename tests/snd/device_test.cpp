@@ -128,6 +128,27 @@ TEST_F(SoundDevice, NonLoopingStreamStopsWithinOneTickOfItsEndAndRewinds) {
   EXPECT_EQ(SoundLibSoundCount(), before - 1) << "the finished instance is released";
 }
 
+// The ring arithmetic in the buffer's own format: a mono 22050 Hz stream (two bytes a frame,
+// half a source frame per output frame) ends in the tick whose play cursor passes its data.
+TEST_F(SoundDevice, AResampledMonoStreamEndsInTheTickThatPassesItsData) {
+  const uint32_t bytes = 200000;  // 100000 frames: 4.535 s at 22050 Hz
+  CSoundDX* s = SoundPlayOnce(Wav("mono.wav", bytes, 1, 22050).c_str(), 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->reader, nullptr) << "played on the music channel: it streams";
+  // 1102.5 source frames a tick: tick 90 ends at frame 99225, tick 91 at 100327.
+  for (int t = 1; t <= 90; ++t) {
+    Tick();
+    ASSERT_TRUE(SoundIsPlaying(s)) << "tick " << t;
+  }
+  Tick();
+  EXPECT_FALSE(SoundIsPlaying(s));
+  EXPECT_EQ(s->buffer->GetCurrentPosition(), 0u);
+  EXPECT_EQ(s->bytesStreamed, kStreamBufferBytes);
+  int before = SoundLibSoundCount();
+  SoundPlayOnce("", 0);
+  EXPECT_EQ(SoundLibSoundCount(), before - 1);
+}
+
 TEST_F(SoundDevice, StoppingAStreamAndPlayingAgainStartsFromTheBeginning) {
   CSoundDX* s = LoadSoundFile(Wav("music.wav", 600000).c_str(), SNDTYPE_MUSIC);
   SoundPlay(s, 1);

@@ -350,6 +350,91 @@ TEST_F(SoundLibrary, AFadeOutStartsFromTheLevelReached) {
   EXPECT_EQ(second->buffer->GetVolume(), 0);
 }
 
+// Losing focus in the middle of a switch holds the fade where it is; regaining it finishes
+// the switch.
+TEST_F(SoundLibrary, AFocusPauseHoldsAMusicSwitchAndResumeFinishesIt) {
+  PlayMusic(Path("m1", "wav").c_str());
+  Ticks(20);
+  CSoundDX* first = CurrentMusic();
+  PlayMusic(Path("m2", "wav").c_str());
+  CSoundDX* second = NextMusic();
+  Ticks(5);
+  PauseAllSounds();
+  Ticks(30);
+  EXPECT_EQ(CurrentMusic(), first);
+  EXPECT_EQ(first->fadeLeft, 750);
+  EXPECT_FALSE(SoundIsPlaying(first));
+  ResumeAllSounds();
+  Ticks(15);
+  EXPECT_EQ(CurrentMusic(), second);
+  EXPECT_TRUE(SoundIsPlaying(second));
+  Ticks(20);
+  EXPECT_EQ(second->buffer->GetVolume(), 0);
+}
+
+// A stream whose play cursor has not moved gets no fade step either: the fade follows what
+// was heard, not the passes of the thread.
+TEST_F(SoundLibrary, AStreamThatDidNotPlayGetsNoFadeStep) {
+  PlayMusic(Path("m1", "wav").c_str());
+  CSoundDX* m = CurrentMusic();
+  for (int i = 0; i < 3; ++i) SoundServicePass();
+  EXPECT_EQ(m->fadeLeft, 1000);
+  EXPECT_EQ(m->buffer->GetVolume(), -10000);
+  Ticks(1);
+  EXPECT_EQ(m->fadeLeft, 950);
+  EXPECT_EQ(m->buffer->GetVolume(), VolumeToAttenuation(0.05f));
+}
+
+int g_fadesDone = 0;
+void CountFadeDone(CSoundDX*) {
+  ++g_fadesDone;
+}
+
+// A static effect fades over twenty ticks like music; at the end the thread lets it go
+// (bQuant clears), a fade out stops it, and the done function runs once.
+TEST_F(SoundLibrary, AStaticSoundFadesAndIsLetGoAtTheEnd) {
+  for (uint32_t mode : {SND_FADE_IN, SND_FADE_OUT}) {
+    CSoundDX* s = LoadSoundFile(Path("a", "wav").c_str(), SNDTYPE_SOUND);
+    ASSERT_EQ(s->reader, nullptr);
+    SoundPlay(s, 1);
+    g_fadesDone = 0;
+    SoundFade(s, mode, CountFadeDone);
+    EXPECT_TRUE(s->bQuant);
+    for (int t = 1; t < 20; ++t) {
+      Ticks(1);
+      int level = mode == SND_FADE_IN ? 50 * t : 1000 - 50 * t;
+      EXPECT_EQ(s->buffer->GetVolume(), VolumeToAttenuation(level / 1000.0f)) << mode << " " << t;
+    }
+    EXPECT_EQ(g_fadesDone, 0);
+    Ticks(1);
+    EXPECT_EQ(g_fadesDone, 1) << mode;
+    EXPECT_FALSE(s->bQuant) << mode;
+    EXPECT_EQ(s->fadeMode, SND_FADE_NONE) << mode;
+    EXPECT_EQ(SoundIsPlaying(s), mode == SND_FADE_IN) << mode;
+    Ticks(5);
+    EXPECT_EQ(g_fadesDone, 1) << "called once";
+    SoundRelease(s);
+  }
+}
+
+// An event may name another event: each level draws once from the library's generator.
+TEST_F(SoundLibrary, AnEventOfEventsDrawsOncePerLevel) {
+  LoadSoundSet(SoundSet(std::string(kSet) + "[outer]\nname0 = ev\nname1 = d\n").c_str());
+  uint32_t seed = SoundGeneratorSeed();
+  auto draw = [&](uint32_t n) {
+    seed = seed * 214013u + 2531011u;
+    return n * ((seed >> 16) & 0x7FFF) / 32768u;
+  };
+  const char* inner[] = {"a", "b", "c"};
+  for (int i = 0; i < 10; ++i) {
+    std::string want = draw(2) == 0 ? inner[draw(3)] : "d";
+    CSoundDX* s = GetSound("outer", SNDTYPE_SOUND);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s->name), want) << i;
+    EXPECT_EQ(SoundGeneratorSeed(), seed) << i;
+  }
+}
+
 TEST_F(SoundLibrary, PauseAndResumeAllFollowFocus) {
   CSoundDX* fx = LoadSoundFile(Path("a", "wav").c_str(), SNDTYPE_SOUND);
   CSoundDX* idle = LoadSoundFile(Path("b", "wav").c_str(), SNDTYPE_SOUND);
