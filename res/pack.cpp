@@ -182,12 +182,17 @@ bool PackOpen(const char* name) {
   }
   // The archive itself is always a plain file, never inflated.
   FileHandle f = FileOpen(name, FILE_READ);
-  if (!f) return false;
-  const long size = FileSize(f);
-  if (size <= 0 || size > kFileLoadMax) return false;
+  const long size = f ? FileSize(f) : 0;
+  if (size <= 0 || size > kFileLoadMax) {
+    LogPrint("WARNING: archive %s is missing, empty or too large\n", name);
+    return false;
+  }
   OpenPack pack;
   pack.image.resize(static_cast<size_t>(size));
-  if (FileRead(f, pack.image.data(), static_cast<int>(size)) != size) return false;
+  if (FileRead(f, pack.image.data(), static_cast<int>(size)) != size) {
+    LogPrint("WARNING: archive %s cannot be read\n", name);
+    return false;
+  }
   std::memcpy(pack.name, name, std::strlen(name) + 1);
   // The image's bytes never move once it is in the list (vector storage is owned by the
   // entry and moving the entry keeps it), so member pointers stay valid.

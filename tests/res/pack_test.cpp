@@ -1,5 +1,6 @@
 #include "res/pack.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -254,6 +255,12 @@ TEST_F(PackTest, FirstRegistrationWinsAndSurvivesTheOthersClose) {
 
 TEST_F(PackTest, OpenRefusals) {
   EXPECT_FALSE(PackOpen("missing.pk"));
+  Write("empty.pk", "");
+  EXPECT_FALSE(PackOpen("empty.pk"));
+  EXPECT_FALSE(PackOpen(std::string(44, 'n').c_str()));  // longer than the table's names
+  LogReset();
+  EXPECT_THAT(Read("gerr.log"), ::testing::HasSubstr("archive missing.pk is missing"));
+  EXPECT_THAT(Read("gerr.log"), ::testing::HasSubstr("archive empty.pk is missing, empty"));
   for (int i = 0; i < 4; ++i) Write("p" + std::to_string(i) + ".pk", Archive(1, {{"m", "x"}}));
   EXPECT_TRUE(PackOpen("p0.pk"));
   EXPECT_FALSE(PackOpen("P0.PK"));  // already open
