@@ -179,7 +179,9 @@ const char* IniGetString(const char* file, const char* section, const char* key)
 }
 
 std::string IniGetStdString(const char* file, const char* section, const char* key) {
-  return std::string(IniGetString(file, section, key));
+  // The same text IniGetString gives (up to a NUL byte), without touching its shared buffer.
+  const std::string_view v = Bounded(Lookup(file, section, key));
+  return std::string(v.substr(0, v.find('\0')));
 }
 
 int IniGetInt(const char* file, const char* section, const char* key) {

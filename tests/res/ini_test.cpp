@@ -108,6 +108,11 @@ TEST_F(IniTest, StringBufferIsSharedUntilTheNextCall) {
   IniGetString("s.ini", "s", "b");
   EXPECT_STREQ(a, "second");
   EXPECT_EQ(IniGetStdString("s.ini", "s", "a"), "first");
+  // The owned copy leaves the shared buffer alone.
+  EXPECT_STREQ(a, "second");
+  Write("nul.ini", std::string("[s]\nk=ab\0cd\n", 12));
+  EXPECT_EQ(IniGetStdString("nul.ini", "s", "k"), "ab");
+  EXPECT_EQ(IniGetStdString("nul.ini", "s", "missing"), "");
 }
 
 TEST_F(IniTest, TextIsWidenedOrTranslated) {
