@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -230,6 +231,37 @@ TEST_F(E2E, BadScriptIsRefusedNamingTheLineAndNothingRuns) {
   EXPECT_EQ(Run(dir, "wait 10\nclick here\n"), 2);
   EXPECT_NE(ReadFile(dir + ".err").find("line 2"), std::string::npos) << ReadFile(dir + ".err");
   EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+}
+
+TEST_F(E2E, TypedDebugWordWritesTheSoundDumpAfterTheLogsHeaders) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 50\ntype xWAVTRACER\nwait 50\n"), 0) << ReadFile(dir + ".err");
+  const std::string log = ReadFile(dir + "/gerr.log");
+  std::istringstream lines(log);
+  std::string build, run, dump;
+  std::getline(lines, build);
+  std::getline(lines, run);
+  std::getline(lines, dump);
+  EXPECT_EQ(build.rfind("------------------- Compilation data: ", 0), 0u) << log;
+  EXPECT_EQ(run.rfind("------------------- Run data: ", 0), 0u) << log;
+  EXPECT_NE(dump.find("sndDBGOut"), std::string::npos) << log;
+}
+
+// game.ini is outside input: junk and extreme numbers read as the reader says, the game
+// runs, and the five keys are written back.
+TEST_F(E2E, MangledGameIniRunsAndIsWrittenBack) {
+  const char ini[] =
+      "[main]\nname=Tea\x01\xffhouse/../x\nx=99999999999\ny=-2147483648\nxs=-5\n"
+      "ys=-2147483648\nMinimize=7\nAlwaysActive=abc\nFullScreen=3\n\x00\x7f[\n=\n";
+  const std::string dir = MakeWorkDir("w", std::string(ini, sizeof ini - 1));
+  EXPECT_EQ(Run(dir, "wait 100\nfocus out\nwait 200\nfocus in\nwait 100\n"), 0)
+      << ReadFile(dir + ".err");
+  std::map<std::string, std::string> keys;
+  for (const auto& [k, v] : Keys(ReadFile(dir + "/game.ini"))) keys[k] = v;
+  EXPECT_EQ(keys["x"], "962");           // off the screen: (1920 - (-5)) / 2
+  EXPECT_EQ(keys["y"], "1073742364");    // (1080 + 2^31) / 2, no overflow
+  EXPECT_EQ(keys["ys"], "-2147483648");  // sizes are written back as read
+  EXPECT_EQ(keys["FullScreen"], "3");
 }
 
 TEST_F(E2E, SecondStartBringsTheFirstForwardAndEndsWritingNothing) {
