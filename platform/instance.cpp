@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -122,7 +123,13 @@ bool InstanceLock::PollRaiseRequest() {
   for (;;) {
     int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) break;
-    asked = true;
+    // Only a second start sends the request; a game that found the name taken merely
+    // probes it and hangs up. The sender writes at once, so a short wait is enough.
+    timeval wait{0, 200000};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char request[8] = {};
+    const ssize_t got = recv(client, request, sizeof request, 0);
+    if (got >= 5 && std::memcmp(request, "raise", 5) == 0) asked = true;
     close(client);
   }
   return asked;

@@ -25,7 +25,8 @@ class InstanceLock {
 
   // Starts listening; false (logged) when the socket cannot be made: the game goes on.
   bool Listen(const std::string& name);
-  // True once for every second start that asked to be let in since the last call.
+  // True when a second start asked this game to come forward since the last call (a
+  // connection that sends no request, such as another game probing the name, is none).
   bool PollRaiseRequest();
   void Close();
 

@@ -74,6 +74,18 @@ TEST_F(Instance, SecondStartReachesTheFirstOnlyWhileItRuns) {
   EXPECT_FALSE(InstanceRaiseExisting("Tea"));
 }
 
+// A game that finds the name taken only probes it: that is no request to come forward
+// (which would minimise and restore the running game for nothing).
+TEST_F(Instance, AProbeOfATakenNameIsNoRaiseRequest) {
+  InstanceLock first;
+  ASSERT_TRUE(first.Listen("Tea"));
+  InstanceLock second;
+  EXPECT_FALSE(second.Listen("Tea"));
+  EXPECT_FALSE(first.PollRaiseRequest());
+  EXPECT_TRUE(InstanceRaiseExisting("Tea"));
+  EXPECT_TRUE(first.PollRaiseRequest());
+}
+
 TEST_F(Instance, ASocketLeftBehindIsTakenOver) {
   {
     InstanceLock crashed;
