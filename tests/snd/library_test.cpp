@@ -325,6 +325,17 @@ TEST_F(SoundLibrary, PlayMusicOfTheCurrentTrackCallsOffASwitch) {
   EXPECT_TRUE(SoundIsPlaying(first));
   EXPECT_EQ(first->fadeMode, SND_FADE_NONE);
   EXPECT_EQ(first->buffer->GetVolume(), 0);
+
+  // Called off before its fade out took a single step: the track never leaves full volume.
+  PlayMusic(Path("m3", "wav").c_str());
+  PlayMusic(m1.c_str());
+  EXPECT_EQ(NextMusic(), nullptr);
+  for (int t = 1; t <= 3; ++t) {
+    Ticks(1);
+    EXPECT_EQ(first->buffer->GetVolume(), 0) << t;
+  }
+  EXPECT_EQ(first->fadeMode, SND_FADE_NONE);
+  EXPECT_EQ(CurrentMusic(), first);
 }
 
 // A switch that begins while the current track is still fading in fades it out from the
