@@ -11,6 +11,9 @@
 #include "app/input.h"
 #include "app/shell_hooks.h"
 #include "app/timer.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "ui/wnd.h"
@@ -142,6 +145,54 @@ TEST_F(Shell, MouseMovesReachTheScreenAndTheCursor) {
   ASSERT_NE(CursorGet(), nullptr);
   EXPECT_EQ(CursorGet()->mouseX, 320);
   EXPECT_EQ(CursorGet()->mouseY, 200);
+}
+
+// The game's cursor: made once (hiding the system cursor), changed only by a real picture,
+// drawn at the mouse plus its offset, and gone again with the system cursor back.
+TEST_F(Shell, GameCursorLifecycle) {
+  grInit(640, 480, 16, 0, nullptr);
+  Sprite* arrow = grCreateSprite(2, 2, "arrow");
+  Sprite* hand = grCreateSprite(3, 1, "hand");
+  ASSERT_TRUE(arrow && hand);
+  grSetTarget(hand);
+  grFillRect(0, 0, 3, 1, 0xFFFF0000);
+  grSetTarget(grGetScreen());
+  SystemCursorReset();
+  CursorCreate(arrow);
+  EXPECT_FALSE(SystemCursorShown());
+  ASSERT_NE(CursorGet(), nullptr);
+  EXPECT_EQ(CursorGet()->sprite, arrow);
+  CursorCreate(hand);  // one cursor only: nothing changes
+  EXPECT_EQ(CursorGet()->sprite, arrow);
+  CursorSet(nullptr, 9, 9);
+  EXPECT_EQ(CursorGet()->hotX, 0);
+  CursorSet(hand, 3, -2);
+  EXPECT_EQ(CursorGet()->sprite, hand);
+  EXPECT_EQ(CursorGet()->hotY, -2);
+  CursorMove(static_cast<int32_t>(0xFFFF0001u));  // both halves signed 16-bit
+  EXPECT_EQ(CursorGet()->mouseX, 1);
+  EXPECT_EQ(CursorGet()->mouseY, -1);
+  CursorMove(Pos(100, 50));
+  grFillRect(0, 0, 640, 480, 0xFF000000);
+  CursorDraw(25);
+  grPresent();
+  std::vector<uint16_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(plat::HeadlessLastFrame(frame, w, h));
+  ASSERT_EQ(w, 640);
+  auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * w + x]; };
+  EXPECT_EQ(at(103, 48), 0xF800);  // (100 + 3, 50 - 2)
+  EXPECT_EQ(at(105, 48), 0xF800);
+  EXPECT_EQ(at(102, 48), 0);
+  EXPECT_EQ(at(106, 48), 0);
+  EXPECT_EQ(at(103, 49), 0);
+  CursorDestroy();
+  EXPECT_EQ(CursorGet(), nullptr);
+  EXPECT_TRUE(SystemCursorShown());
+  ShowSystemCursor(0);
+  CursorDestroy();  // none left: the system cursor is not touched
+  EXPECT_FALSE(SystemCursorShown());
+  grDone();
 }
 
 TEST_F(Shell, DebugWordIsRecognisedAtItsLastCharacterWhichAloneIsWithheld) {
