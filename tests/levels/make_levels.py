@@ -11,6 +11,8 @@ writes the level sections with their seasons, backgrounds, pieces, bonuses and l
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from maps_arcade import ARCADE_MAPS  # noqa: E402

@@ -12,6 +12,8 @@ import re
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)

@@ -17,6 +17,8 @@ import os
 import shutil
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # keep the source tree free of caches
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
