@@ -92,7 +92,7 @@ def main():
            f"of their time.", ""]
     for kind in make_levels.SETS:
         levels, _ = make_levels.build_set(kind)
-        unit = "time units" if kind == "arcade" else "moves (time units on bonus levels)"
+        unit = "time units" if kind == "arcade" else "moves; time units on bonus levels"
         out += [f"### {kind.capitalize()} ({unit})", "",
                 "| level | limit e/n/h | win easy | win normal | win hard | used e/n/h "
                 "| score e/n/h | brooms |",
