@@ -10,8 +10,7 @@
 namespace {
 
 // Magnitudes 0-7 with a sign bit: (negative, magnitude) packed at bit `at`.
-uint8_t PackOffset(int value, int at) {
-  int64_t v = value;
+uint8_t PackOffset(int64_t v, int at) {
   bool negative = v < 0;
   int magnitude = int((negative ? -v : v) % 8);
   return uint8_t(((negative ? 1 : 0) | (magnitude << 1)) << at);
@@ -23,16 +22,18 @@ int UnpackOffset(uint8_t bits) {
 
 // Units of 256 and more have no entry in the 256-glyph table: they draw nothing and take
 // no room, rather than showing some unrelated 8-bit glyph.
-bool InTable(int c) {
+bool InTable(int64_t c) {
   return c >= 0 && c < 256;
 }
 
 // The numbers of a glyph file: an optional '-' and digits; after a number, any further
-// digits, '.' and '-' belong to it and are skipped ("12.5" reads as 12).
+// digits, '.' and '-' belong to it and are skipped ("12.5" reads as 12). Numbers are kept
+// in 64 bits, so a value too large for an int is never wrapped onto a small one (a huge
+// code onto a letter, a huge positive offset onto a negative one).
 class NumberReader {
  public:
   NumberReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  bool Next(int& out) {
+  bool Next(int64_t& out) {
     while (p_ < end_) {
       bool minus = *p_ == '-' && p_ + 1 < end_ && IsDigit(p_[1]);
       if (!minus && !IsDigit(*p_)) {
@@ -42,11 +43,12 @@ class NumberReader {
       if (minus) ++p_;
       int64_t v = 0;
       while (p_ < end_ && IsDigit(*p_)) {
-        if (v < 1000000000) v = v * 10 + (*p_ - '0');  // larger values stay large
+        // Beyond 18 digits the value stops growing: it stays far outside every field.
+        if (v < kLarge) v = v * 10 + (*p_ - '0');
         ++p_;
       }
       while (p_ < end_ && (IsDigit(*p_) || *p_ == '.' || *p_ == '-')) ++p_;
-      out = int(minus ? -v : v);
+      out = minus ? -v : v;
       return true;
     }
     return false;
@@ -54,6 +56,7 @@ class NumberReader {
 
  private:
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+  static constexpr int64_t kLarge = 100000000000000000;  // 10^17
   const uint8_t* p_;
   const uint8_t* end_;
 };
@@ -118,7 +121,7 @@ int Font::advance(int c) const {
 int grReadGlyphFile(Font& font, const uint8_t* data, size_t size) {
   for (int c = 0; c < 256; ++c) ClearGlyph(font, c);
   NumberReader in(data, data ? size : 0);
-  int ignored = 0, height = 0, count = 0;
+  int64_t ignored = 0, height = 0, count = 0;
   if (!in.Next(ignored) || !in.Next(height)) height = 0;
   // A height below 1 would divide by zero when counting rows: the font then has no rows.
   if (height < 0) height = 0;
@@ -128,14 +131,14 @@ int grReadGlyphFile(Font& font, const uint8_t* data, size_t size) {
   font.rows = uint16_t(height > 0 ? font.height / height : 0);
   if (!in.Next(count)) return 0;
   int records = 0;
-  for (int i = 0; i < count; ++i) {
-    int v[6];
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t v[6];
     bool whole = true;
-    for (int& n : v) whole = whole && in.Next(n);
+    for (int64_t& n : v) whole = whole && in.Next(n);
     if (!whole) break;  // a record cut short by the end of the file is dropped
     ++records;
-    const int code = v[0];
-    if (!InTable(code)) continue;
+    if (!InTable(v[0])) continue;
+    const int code = int(v[0]);
     font.glyphX[code] = uint16_t(v[1]);
     font.glyphY[code] = uint16_t(v[2]);
     font.glyphWidth[code] = uint8_t(v[4]);

@@ -61,6 +61,15 @@ TEST_F(Fonts, GlyphFileReading) {
       {"complete record before a cut one", "0 10 2 68 0 0 0 5 0 69 0 0", 10, 68, 0, 0, 5, 0, 0},
       {"empty file", "", 0, 65, 0, 0, 0, 0, 0},
       {"more records claimed than present", "0 12 900 70 1 1 0 2 0", 12, 70, 1, 1, 2, 0, 0},
+      // Numbers too large for 32 bits keep their value: a huge code is outside the table
+      // rather than wrapped onto a letter, a huge count is still more than the file holds,
+      // and an offset keeps its sign and its magnitude modulo 8.
+      {"code beyond 32 bits is not a letter", "0 10 1 4294967361 0 0 0 5 0", 10, 65, 0, 0, 0, 0, 0},
+      {"count beyond 32 bits reads every record", "0 10 4294967297 65 0 0 0 5 0 66 8 0 0 5 0", 10,
+       66, 8, 0, 5, 0, 0},
+      {"offsets beyond 31 bits keep their sign", "0 10 1 65 0 0 2147483649 5 -2147483649", 10, 65,
+       0, 0, 5, 1, -1},
+      {"width and x keep their low bits", "0 10 1 65 65536 0 0 261 0", 10, 65, 0, 0, 5, 0, 0},
   };
   for (const GlyphCase& c : cases) {
     Font* f = MakeFont(64, 40, c.file);
