@@ -436,6 +436,21 @@ class Sdl final : public Services {
     }
   }
 
+  // The virtual key of a key event. A key goes up as the key it went down as, even when
+  // Num Lock changed in between (which turns a keypad arrow into a digit).
+  int KeyCode(const SDL_Keysym& key, bool down, bool repeat) {
+    const size_t scan = static_cast<size_t>(key.scancode);
+    const bool known = scan > 0 && scan < downVk_.size();
+    if (known && downVk_[scan] && (!down || repeat)) {
+      const int vk = downVk_[scan];
+      if (!down) downVk_[scan] = 0;
+      return vk;
+    }
+    const int vk = VirtualKeyFromSdl(key.sym, (key.mod & KMOD_NUM) != 0);
+    if (down && known) downVk_[scan] = vk;
+    return vk;
+  }
+
   // Focus lost: everything still held goes up, so nothing stays stuck.
   void ReleaseHeld() {
     for (const Message& m : held_.ReleaseAll(ScriptPlayer::PackPos(mouseX_, mouseY_))) {
@@ -514,7 +529,7 @@ class Sdl final : public Services {
         // The text event of a key press follows its key event: it is typed with the Alt
         // state that event saw.
         leftAltHeld_ = (e.key.keysym.mod & KMOD_LALT) != 0;
-        if (int vk = VirtualKeyFromSdl(e.key.keysym.sym)) {
+        if (int vk = KeyCode(e.key.keysym, e.type == SDL_KEYDOWN, e.key.repeat != 0)) {
           Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, (e.key.keysym.mod & KMOD_ALT) != 0);
         }
         break;
@@ -554,6 +569,7 @@ class Sdl final : public Services {
   InstanceLock instance_;
 
   HeldInput held_;
+  std::array<int, SDL_NUM_SCANCODES> downVk_{};  // by scan code, while the key is down
   bool leftAltHeld_ = false;
   int mouseX_ = 0, mouseY_ = 0;
 

@@ -34,6 +34,26 @@ TEST(Keymap, GivesVirtualKeyCodes) {
   }
 }
 
+// With Num Lock off the keypad is a second cursor block, as the desktop reports it: its
+// keys are the arrows, Home, End, Page Up/Down, Insert, Delete and Clear; the operators and
+// Enter stay what they are.
+TEST(Keymap, KeypadWithoutNumLockIsTheCursorBlock) {
+  struct Case {
+    int32_t sdl;
+    int numOn, numOff;
+  } cases[] = {
+      {Scan(89), 0x61, 35},   {Scan(90), 0x62, 40}, {Scan(91), 0x63, 34}, {Scan(92), 0x64, 37},
+      {Scan(93), 0x65, 0x0C}, {Scan(94), 0x66, 39}, {Scan(95), 0x67, 36}, {Scan(96), 0x68, 38},
+      {Scan(97), 0x69, 33},   {Scan(98), 0x60, 45}, {Scan(99), 0x6E, 46}, {Scan(84), 0x6F, 0x6F},
+      {Scan(88), 13, 13},     {'a', 'A', 'A'},      {Scan(80), 37, 37},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sdl);
+    EXPECT_EQ(VirtualKeyFromSdl(c.sdl, true), c.numOn);
+    EXPECT_EQ(VirtualKeyFromSdl(c.sdl, false), c.numOff);
+  }
+}
+
 }  // namespace
 }  // namespace plat
 

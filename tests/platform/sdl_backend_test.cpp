@@ -158,6 +158,7 @@ class SdlEvents : public SdlBackend {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.keysym.mod = mod;
     e.key.repeat = static_cast<Uint8>(repeat);
     SDL_PushEvent(&e);
@@ -213,6 +214,22 @@ TEST_F(SdlEvents, AltComesFromTheKeyEventsOwnModifiers) {
                           {MSG_SYSKEYUP, 0x73},
                           {MSG_SYSKEYUP, 18},
                           {MSG_KEYDOWN, 0x73}}));
+}
+
+TEST_F(SdlEvents, KeypadFollowsTheEventsNumLock) {
+  Key(SDL_KEYDOWN, SDLK_KP_4, 0, KMOD_NONE);
+  Key(SDL_KEYUP, SDLK_KP_4, 0, KMOD_NONE);
+  Key(SDL_KEYDOWN, SDLK_KP_4, 0, KMOD_NUM);
+  Key(SDL_KEYUP, SDLK_KP_4, 0, KMOD_NUM);
+  // Num Lock switched while the key is held: it goes up as the key it went down as.
+  Key(SDL_KEYDOWN, SDLK_KP_8, 0, KMOD_NONE);
+  Key(SDL_KEYUP, SDLK_KP_8, 0, KMOD_NUM);
+  EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 37},
+                          {MSG_KEYUP, 37},
+                          {MSG_KEYDOWN, 0x64},
+                          {MSG_KEYUP, 0x64},
+                          {MSG_KEYDOWN, 38},
+                          {MSG_KEYUP, 38}}));
 }
 
 TEST_F(SdlEvents, TypedTextArrivesAsLatin1Characters) {
