@@ -11,6 +11,81 @@
 
 namespace {
 
+// The formulas written out again, channel by channel as the game defines them, without
+// sharing a line with gfx/pixel.h: the fast loops are checked against these, and so are the
+// plain definitions the scalar fallback uses.
+namespace ref {
+constexpr int64_t kMasks[3] = {0xF800, 0x07E0, 0x001F};
+
+uint16_t Lerp(uint16_t d, uint16_t s, int e) {
+  int64_t out = 0;
+  for (int64_t m : kMasks) {
+    const int64_t diff = int64_t(s & m) - int64_t(d & m);
+    int64_t scaled = diff * e;
+    scaled = scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);  // ASR 8 = floor
+    out |= (scaled & m) + (d & m);  // not masked again: the carry stays
+  }
+  return uint16_t(out & 0xFFFF);
+}
+
+int64_t TintChannel(uint16_t s, uint32_t color, int c) {
+  const int64_t mult = (color >> (16 - 8 * c)) & 0xFF;
+  const int64_t v = ((s & kMasks[c]) * mult) / 256;  // non-negative: ASR is division
+  return c == 2 ? v : (v & kMasks[c]);
+}
+
+uint16_t Tint(uint16_t s, uint32_t color) {
+  return uint16_t(TintChannel(s, color, 0) | TintChannel(s, color, 1) | TintChannel(s, color, 2));
+}
+
+uint16_t TintLerp(uint16_t d, uint16_t s, int e, uint32_t color) {
+  int64_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int64_t m = kMasks[c];
+    int64_t scaled = (TintChannel(s, color, c) - int64_t(d & m)) * e;
+    scaled = scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);
+    out |= (scaled & m) + (d & m);
+  }
+  return uint16_t(out & 0xFFFF);
+}
+
+uint16_t Add(uint16_t d, uint16_t s) {
+  const uint64_t sum = uint64_t(s & 0xF7DF) + uint64_t(d & 0xF7DF);
+  const uint64_t k = sum & 0x10820;
+  return uint16_t((sum | (k - k / 32)) & 0xFFFF);
+}
+
+uint16_t AddTint(uint16_t d, uint16_t s, uint32_t color) {
+  int64_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int64_t r = int64_t(d & kMasks[c]) + TintChannel(s, color, c);
+    out |= r > kMasks[c] ? kMasks[c] : r;
+  }
+  return uint16_t(out);
+}
+
+uint16_t FillBlend(uint16_t d, uint16_t c, int a) {
+  int64_t out = 0;
+  for (int64_t m : kMasks) out |= (((c & m) * a + (d & m) * (255 - a)) / 256) & m;
+  return uint16_t(out);
+}
+}  // namespace ref
+
+TEST(PixelFormulas, PlainDefinitionsMatchTheWrittenOutOnes) {
+  std::mt19937 rng(77);
+  for (int i = 0; i < 200000; ++i) {
+    const uint16_t d = uint16_t(rng()), s = uint16_t(rng()), c = uint16_t(rng());
+    const int e = int(rng() % 256), fa = 1 + int(rng() % 239);
+    const uint32_t color = rng();
+    ASSERT_EQ(px::Lerp(d, s, e), ref::Lerp(d, s, e)) << d << " " << s << " " << e;
+    ASSERT_EQ(px::Tint(s, color), ref::Tint(s, color)) << s << " " << color;
+    ASSERT_EQ(px::TintLerp(d, s, e, color), ref::TintLerp(d, s, e, color)) << d << " " << s;
+    ASSERT_EQ(px::Add(d, s), ref::Add(d, s)) << d << " " << s;
+    ASSERT_EQ(px::AddTint(d, s, color), ref::AddTint(d, s, color)) << d << " " << s;
+    ASSERT_EQ(px::FillBlend(d, c, fa), ref::FillBlend(d, c, fa)) << d << " " << c << " " << fa;
+  }
+}
+
 struct AddCase {
   uint16_t d, s, expected;
 };
@@ -64,46 +139,46 @@ uint16_t RefKeyed(uint16_t, uint16_t s, int, const kern::Params&, bool& w) {
 }
 uint16_t RefAlpha(uint16_t d, uint16_t s, int a, const kern::Params&, bool& w) {
   w = a >= 16;
-  return a >= 240 ? s : px::Lerp(d, s, a);
+  return a >= 240 ? s : ref::Lerp(d, s, a);
 }
 uint16_t RefOpacityAll(uint16_t d, uint16_t s, int, const kern::Params& p, bool& w) {
   w = true;
-  return px::Lerp(d, s, p.opacity);
+  return ref::Lerp(d, s, p.opacity);
 }
 uint16_t RefOpacityKeyed(uint16_t d, uint16_t s, int, const kern::Params& p, bool& w) {
   w = s != 0;
-  return px::Lerp(d, s, p.opacity);
+  return ref::Lerp(d, s, p.opacity);
 }
 uint16_t RefAlphaOpacityKeyed(uint16_t d, uint16_t s, int a, const kern::Params& p, bool& w) {
   int e = (a * p.opacity) >> 8;
   w = a >= 16 && e >= 16 && s != 0;
-  return px::Lerp(d, s, e);
+  return ref::Lerp(d, s, e);
 }
 uint16_t RefAlphaOpacityAll(uint16_t d, uint16_t s, int a, const kern::Params& p, bool& w) {
   int e = (a * p.opacity) >> 8;
   w = e >= 16;
-  return e >= 240 ? s : px::Lerp(d, s, e);
+  return e >= 240 ? s : ref::Lerp(d, s, e);
 }
 uint16_t RefAdd(uint16_t d, uint16_t s, int, const kern::Params&, bool& w) {
   w = s != 0;
-  return px::Add(d, s);
+  return ref::Add(d, s);
 }
 uint16_t RefAddTint(uint16_t d, uint16_t s, int, const kern::Params& p, bool& w) {
   w = s != 0;
-  return px::AddTint(d, s, p.color);
+  return ref::AddTint(d, s, p.color);
 }
 uint16_t RefTint(uint16_t, uint16_t s, int, const kern::Params& p, bool& w) {
   w = s != 0;
-  return px::Tint(s, p.color);
+  return ref::Tint(s, p.color);
 }
 uint16_t RefTintAlpha(uint16_t d, uint16_t s, int a, const kern::Params& p, bool& w) {
   int e = (a * p.opacity) >> 8;
   w = a >= 16 && e >= 16 && s != 0;
-  return px::TintLerp(d, s, e, p.color);
+  return ref::TintLerp(d, s, e, p.color);
 }
 uint16_t RefTintOpacity(uint16_t d, uint16_t s, int, const kern::Params& p, bool& w) {
   w = s != 0;
-  return px::TintLerp(d, s, p.opacity, p.color);
+  return ref::TintLerp(d, s, p.opacity, p.color);
 }
 
 struct KernelCase {
@@ -183,7 +258,7 @@ TEST(RowLoops, FillBlendMatchesReference) {
     for (auto& v : d) v = uint16_t(rng());
     std::vector<uint16_t> got = d;
     kern::FillBlend(got.data(), c, a, n);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], px::FillBlend(d[i], c, a)) << i;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], ref::FillBlend(d[i], c, a)) << i;
   }
 }
 
@@ -198,11 +273,11 @@ TEST(RowLoops, LerpAndAddExhaustiveOverSource) {
       std::fill(d.begin(), d.end(), dv);
       std::fill(a.begin(), a.end(), uint8_t(e));
       kern::AlphaBlend(d.data(), 0, s.data(), 0, a.data(), 0, 65536, 1, kern::Params{});
-      for (int i = 0; i < 65536; ++i) ASSERT_EQ(d[i], px::Lerp(dv, uint16_t(i), e)) << i;
+      for (int i = 0; i < 65536; ++i) ASSERT_EQ(d[i], ref::Lerp(dv, uint16_t(i), e)) << i;
     }
     std::fill(d.begin(), d.end(), dv);
     kern::Add(d.data(), 0, s.data(), 0, nullptr, 0, 65536, 1, kern::Params{});
-    for (int i = 1; i < 65536; ++i) ASSERT_EQ(d[i], px::Add(dv, uint16_t(i))) << i;
+    for (int i = 1; i < 65536; ++i) ASSERT_EQ(d[i], ref::Add(dv, uint16_t(i))) << i;
   }
 }
 
