@@ -86,8 +86,12 @@ Sprite* grCreateSprite(int width, int height, const char* name) {
 
 Sprite* grFindSprite(const char* key) {
   if (!key) return nullptr;
+  // Keys hold at most 63 characters: a longer name is looked up as it was stored, so it
+  // is shared and released like any other.
+  char bounded[64];
+  CopyName(bounded, key);
   for (Sprite* s : grState().registry)
-    if (s && grCompareNames(s->key, key) == 0) return s;
+    if (s && grCompareNames(s->key, bounded) == 0) return s;
   return nullptr;
 }
 

@@ -327,6 +327,83 @@ TEST_F(Blit, ScalingUpAndDownIsNearestNeighbour) {
   EXPECT_EQ(At(t, 2, 0), 0);
 }
 
+// Clipping a scaled draw moves the source start by the clipped pixels times the step, cut
+// to a whole column (ASR 16 of a negative amount rounds down), and the per-pixel columns
+// step from that whole column: the fraction the clip cut off is lost.
+TEST_F(Blit, ScaledClippingStepsFromTheClippedWholeColumn) {
+  struct Case {
+    const char* name;
+    int srcW, x, w, targetW;
+    std::vector<uint16_t> expected;  // the target row afterwards (background 0)
+  };
+  const Case cases[] = {
+      // 10 columns onto 4 (step 2.5) from x = -1: start column 2, then 4 and 7 (unclipped
+      // the same pixels would show columns 2, 5, 7).
+      {"left clip, scaled down", 10, -1, 4, 8, {3, 5, 8, 0, 0, 0, 0, 0}},
+      // 3 columns onto 7 (step 28086 / 65536) from x = -2: the start stays at column 0.
+      {"left clip, scaled up", 3, -2, 7, 6, {1, 1, 1, 2, 2, 0}},
+      // Mirrored, 10 onto 4, right edge at 9 clipped to 8: the start moves by
+      // -((-1 x 2.5) ASR) = 3 columns; the columns 3, 5, 8 show from the right edge.
+      {"mirrored right clip, scaled down", 10, 5, -4, 8, {0, 0, 0, 0, 0, 9, 6, 4}},
+      // Mirrored, 3 onto 7, right edge at 7 clipped to 5: (-2 x 28086) ASR 16 = -1, so the
+      // start is column 1.
+      {"mirrored right clip, scaled up", 3, 0, -7, 5, {3, 3, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    Sprite* src = MemorySprite(c.srcW, 1);
+    SetPixels(src, Numbered(c.srcW, 1));
+    Sprite* t = Target(c.targetW, 1, 0);
+    grDraw(c.x, 0, c.w, 1, src, 0, 0, c.srcW, 1, 0);
+    EXPECT_EQ(Pixels(t), c.expected) << c.name;
+    // The same draw turned on its side: rows step exactly like columns.
+    Sprite* col = MemorySprite(1, c.srcW);
+    std::vector<uint16_t> colPixels;
+    for (int r = 0; r < c.srcW; ++r) colPixels.push_back(uint16_t(1 + r));
+    SetPixels(col, colPixels);
+    Sprite* tall = Target(1, c.targetW, 0);
+    grDraw(0, c.x, 1, c.w, col, 0, 0, 1, c.srcW, 0);
+    EXPECT_EQ(Pixels(tall), c.expected) << c.name << ", vertical";
+  }
+}
+
+// A source or a target without a display surface makes every mode after the tint a plain
+// copy of every pixel: the surface-only blends need both surfaces.
+TEST_F(Blit, SurfaceModesNeedBothSurfaces) {
+  const uint16_t bg = 0x1111;
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool memorySource, memoryTarget;
+    uint16_t p0, p1;  // over a source of 0xFFFF, 0x0000 with alpha 255, 100
+  };
+  const Case cases[] = {
+      {"surface opacity, memory source", DRAW_SURFACE_OPACITY, true, false, 0xFFFF, 0x0000},
+      {"surface opacity, memory target", DRAW_SURFACE_OPACITY, false, true, 0xFFFF, 0x0000},
+      {"surface alpha opacity, memory source", DRAW_SURFACE_ALPHA_OPACITY, true, false, 0xFFFF,
+       0x0000},
+      {"surface opacity, both surfaces", DRAW_SURFACE_OPACITY, false, false,
+       px::Lerp(bg, 0xFFFF, 0x80), px::Lerp(bg, 0x0000, 0x80)},
+      // (255 x 128) >> 8 = 127; (100 x 128) >> 8 = 50.
+      {"surface alpha opacity, both surfaces", DRAW_SURFACE_ALPHA_OPACITY, false, false,
+       px::Lerp(bg, 0xFFFF, 127), px::Lerp(bg, 0x0000, 50)},
+      // The general modes come first and keep their arithmetic in memory.
+      {"opacity, memory source", DRAW_OPACITY, true, false, px::Lerp(bg, 0xFFFF, 0x80), bg},
+      {"alpha opacity, memory target", DRAW_ALPHA_OPACITY, false, true, px::Lerp(bg, 0xFFFF, 127),
+       bg},
+  };
+  for (const Case& c : cases) {
+    Sprite* src = c.memorySource ? MemorySprite(2, 1) : SurfaceSprite(2, 1);
+    SetPixels(src, {0xFFFF, 0x0000});
+    AddAlpha(src, {255, 100});
+    Sprite* t = c.memoryTarget ? MemorySprite(2, 1) : SurfaceSprite(2, 1);
+    SetPixels(t, {bg, bg});
+    grSetTarget(t);
+    grDraw(c.mode, 0, 0, 2, 1, src, 0, 0, 2, 1, 0x80FFFFFF, 0);
+    EXPECT_EQ(At(t, 0, 0), c.p0) << c.name;
+    EXPECT_EQ(At(t, 1, 0), c.p1) << c.name;
+  }
+}
+
 TEST_F(Blit, RegionWarnings) {
   Sprite* src = SurfaceSprite(10, 10);
   std::snprintf(src->fileName, sizeof src->fileName, "data/thing.tga");

@@ -302,6 +302,18 @@ TEST_F(Sprites, LongNamesAreCut) {
   std::string name(80, 'x');
   Sprite* s = grLoadSprite(name.c_str());
   EXPECT_EQ(std::string(s->key).size(), 63u);
+  // The name is looked up as it was stored: a long name still shares its sprite, and a
+  // long section name of a sprite list still releases it.
+  EXPECT_EQ(grLoadSprite(name.c_str()), s);
+  EXPECT_EQ(s->refCount(), 2);
+  EXPECT_EQ(grFindSprite(name.c_str()), s);
+  EXPECT_EQ(Messages().size(), 1u);  // one load, one "file not found"
+  const std::string section(70, 'L');
+  WriteText("long.ini", "[" + section + "]\nname = nothing.tga\n");
+  grLoadSpriteList("long.ini");
+  ASSERT_NE(grFindSprite(section.c_str()), nullptr);
+  grReleaseSpriteList("long.ini");
+  EXPECT_EQ(grFindSprite(section.c_str()), nullptr);
   EXPECT_EQ(grCompareNames("abc", "ABD"), -1);
   EXPECT_EQ(grCompareNames("b", "A"), 1);
   EXPECT_EQ(grCompareNames("[", "{"), -1);  // only a-z fold
