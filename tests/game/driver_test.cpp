@@ -279,3 +279,27 @@ TEST(Driver, TheGoPanelHoldsPlayBack) {
   std::fclose(sink);
   EXPECT_GE(later, at_once + 20) << "the board waits for the panel before anything falls";
 }
+
+// The removal pause holds the board for 14 steps in which only the clock and the counter
+// run: no refill, no gravity, and Update tells the screen not to update its children.
+TEST(Driver, TheRemovalPauseHoldsTheBoardButNotTheClock) {
+  GameState g;
+  StartPlay(g, {"SSS", "BCD", "AAA"});
+  RecordingEvents ev;
+  EXPECT_EQ(Update(g, ev), 1);
+  ASSERT_TRUE(g.removing) << "the line goes in the first step";
+  EXPECT_EQ(g.board.CellAt(0, 2).kind, CELL_BROKEN);
+  g.board.animClock = 975;  // the next step completes a time unit
+  const int counter = g.levelCounter;
+  for (int step = 0; step < 14; ++step) {
+    EXPECT_EQ(Update(g, ev), 0) << "pause step " << step;
+    EXPECT_EQ(g.board.CellAt(1, 1).piece, PIECE_SAKURA) << "nothing falls during the pause";
+    EXPECT_EQ(g.board.CellAt(1, 0).piece, 0) << "no refill during the pause";
+  }
+  EXPECT_FALSE(g.removing);
+  EXPECT_EQ(g.levelCounter, counter - 1) << "the counter runs on during the pause";
+  EXPECT_EQ(Update(g, ev), 1);
+  EXPECT_NE(g.board.CellAt(1, 0).piece, 0) << "the spawn cells refill after the pause";
+  EXPECT_EQ(g.board.CellAt(1, 2).piece, PIECE_SAKURA) << "and the pieces fall";
+  EXPECT_TRUE(g.falling);
+}

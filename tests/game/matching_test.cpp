@@ -115,6 +115,56 @@ TEST(WouldMatch, RejectsCellsThatCannotMove) {
   EXPECT_FALSE(WouldMatch(g.board, 3, 0, 2, 0, DIR_LEFT)) << "a locked piece never moves";
 }
 
+// The ten pair tests around the target cell, each only for its directions. The moving piece
+// stands far away: WouldMatch reads only its kind and bonus, so every pair can be tried with
+// every direction. The checker board around holds no two equal pieces in any pair position.
+TEST(WouldMatch, EachPairCountsOnlyForItsDirections) {
+  struct Case {
+    const char* pair;
+    int dc1, dr1, dc2, dr2;
+    bool forDirection[4];  // left, right, up, down
+  };
+  const Case cases[] = {
+      {"two to the left (tests 1 and 9)", -1, 0, -2, 0, {true, false, true, true}},
+      {"two to the right (tests 2 and 10)", 1, 0, 2, 0, {false, true, true, true}},
+      {"two above (tests 3 and 7)", 0, -1, 0, -2, {true, true, true, false}},
+      {"two below (tests 4 and 8)", 0, 1, 0, 2, {true, true, false, true}},
+      {"above and below (test 5)", 0, -1, 0, 1, {true, true, false, false}},
+      {"left and right (test 6)", -1, 0, 1, 0, {false, false, true, true}},
+  };
+  const int tc = 6, tr = 5, kind = PIECE_SCROLL;  // the checker uses kinds 1..5 only
+  for (const Case& c : cases) {
+    for (int d = 0; d < 4; ++d) {
+      for (int variant = 0; variant < 3; ++variant) {
+        GameState g;
+        Checker(g);
+        Board& b = g.board;
+        b.CellAt(0, 0).piece = kind;
+        b.CellAt(tc + c.dc1, tr + c.dr1).piece = kind;
+        b.CellAt(tc + c.dc2, tr + c.dr2).piece = kind;
+        if (variant == 1) {
+          // One of the two is a MULTICOLOR piece of another kind: it matches as well.
+          b.CellAt(tc + c.dc2, tr + c.dr2).piece = PIECE_TEA;
+          b.CellAt(tc + c.dc2, tr + c.dr2).bonus = BONUS_MULTICOLOR;
+        }
+        if (variant == 2) {
+          // A moving MULTICOLOR piece matches any two equal pieces.
+          b.CellAt(0, 0).bonus = BONUS_MULTICOLOR;
+          b.CellAt(tc + c.dc1, tr + c.dr1).piece = PIECE_TEA;
+          b.CellAt(tc + c.dc2, tr + c.dr2).piece = PIECE_TEA;
+        }
+        EXPECT_EQ(WouldMatch(b, 0, 0, tc, tr, d), c.forDirection[d])
+            << c.pair << ", direction " << d << ", variant " << variant;
+        // A hole or a spawn cell in the pair spoils it; a lock does not.
+        b.CellAt(tc + c.dc2, tr + c.dr2).lock = 1;
+        EXPECT_EQ(WouldMatch(b, 0, 0, tc, tr, d), c.forDirection[d]) << c.pair << " locked";
+        b.CellAt(tc + c.dc2, tr + c.dr2).kind = CELL_SPAWN;
+        EXPECT_FALSE(WouldMatch(b, 0, 0, tc, tr, d)) << c.pair << " with a spawn cell";
+      }
+    }
+  }
+}
+
 TEST(DetectMatches, RunsAndMulticolor) {
   struct Case {
     const char* name;
