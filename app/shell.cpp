@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "app/cursor.h"
 #include "app/input.h"
@@ -15,6 +17,7 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
+#include "res/image.h"
 #include "res/ini.h"
 #include "res/pack.h"
 #include "ui/wnd.h"
@@ -105,9 +108,25 @@ void ShellLoadingProgress(float fraction) {
   grPresent();
 }
 
+// The window's icon is a picture of the content like any other (the red lantern); without
+// it the window system's default stays.
+static void SetIconFromContent() {
+  cTGAImage picture, alpha;
+  if (picture.Load("data/icon.tga") != 0 || alpha.Load("data/_icon.tga") != 0) return;
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || alpha.width != w || alpha.height != h) return;
+  std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+  std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
+  const std::span<uint8_t> pixelBytes(reinterpret_cast<uint8_t*>(pixels.data()),
+                                      pixels.size() * sizeof(uint16_t));
+  if (picture.Convert(pixelBytes, 0, 2, w * 2, 5, 6, 5, 0, 11, 5, 0, 0, w, h) < 0) return;
+  if (alpha.ExtractChannel(coverage, 0, 1, w, 8, 0, w, h) < 0) return;
+  plat::SetWindowIcon(pixels.data(), coverage.data(), w, h);
+}
+
 void StartUp() {
   ShellLoadingProgress(0.0f);
-  // The window icon comes with the content's pictures; the window system's default stays.
+  SetIconFromContent();
   if (g_hooks.loadUserInfo) g_hooks.loadUserInfo();
   if (g_hooks.readGameConfig) g_hooks.readGameConfig();
   if (g_hooks.applyUserInfo) {
