@@ -215,6 +215,39 @@ TEST_F(Fonts, ScaledCentredRoundsHalfToEven) {
   EXPECT_EQ(At(t, 13, 0), 0);
 }
 
+// Each glyph's position and size are rounded on their own (ties to even) while the pen
+// keeps the unrounded sum: glyph A (width 3, pre 1, post 1, height 3) at scale 1.5 is
+// drawn 4 x 4 (4.5 rounds to 4) at round(pen + 1.5), and the pen moves by 7.5 a glyph.
+TEST_F(Fonts, ScaledTextRoundsEachGlyphAndKeepsTheExactPen) {
+  Font* f = MakeFont(64, 3, "0 3 1 65 0 0 1 3 1");  // space width 1
+  struct Case {
+    const char* name;
+    int x, xalign;
+    std::vector<uint16_t> text;
+    std::vector<uint16_t> row0;  // target columns 0..15 of the first row
+  };
+  const Case cases[] = {
+      // A at round(1.5) = 2; the space moves the pen from 7.5 to 9; A at round(10.5) = 10.
+      {"from the left",
+       0,
+       -1,
+       {'A', ' ', 'A', 0},
+       {0, 0, 1, 1, 2, 3, 0, 0, 0, 0, 1, 1, 2, 3, 0, 0}},
+      // Ends at 20: the pen starts at 20 - 1.5 x 5 = 12.5, the glyph at round(14.0) = 14.
+      {"ending at x", 20, 1, {'A', 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    Sprite* t = Canvas(24, 6);
+    grTextScaled(DRAW_NORMAL, f, c.x, 0, 1.5f, 1.5f, c.text.data(), 0xFFFFFFFF, 1, c.xalign, -1);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(At(t, x, 0), c.row0[size_t(x)]) << c.name << " x " << x;
+    const int first = c.xalign > 0 ? 14 : 2;
+    // Rows 0, 0, 1, 2 of the glyph: 4.5 pixels high rounds to 4.
+    EXPECT_EQ(At(t, first, 1), 1) << c.name;
+    EXPECT_EQ(At(t, first, 3), 1 + 256 * 2) << c.name;
+    EXPECT_EQ(At(t, first, 4), 0) << c.name;
+  }
+}
+
 TEST_F(Fonts, LoadFromFilesAndShare) {
   std::vector<uint8_t> rgb(16 * 8 * 3, 120);
   WriteTga("f.tga", 16, 8, 24, rgb);
