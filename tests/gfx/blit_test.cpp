@@ -419,15 +419,19 @@ TEST_F(Blit, RegionWarnings) {
 }
 
 TEST_F(Blit, FrameSelectsTheImage) {
-  Sprite* src = MemorySprite(1, 4);
-  SetPixels(src, {10, 11, 12, 13});
-  grSetAnimation(src, 1000, 4);
-  ASSERT_EQ(src->height, 1);
-  Sprite* t = Target(1, 1, 0);
-  const int frames[][2] = {{0, 10}, {250, 11}, {999, 13}, {1000, 10}, {-1, 10}, {-900, 10}};
-  for (const auto& f : frames) {
-    grDraw(0, 0, src, f[0]);
-    EXPECT_EQ(At(t, 0, 0), f[1]) << "frame " << f[0];
+  // In memory (a software copy) and in a display surface (the device blit, whose source
+  // rectangle starts at the image's first row).
+  for (bool surface : {false, true}) {
+    Sprite* src = surface ? SurfaceSprite(1, 4) : MemorySprite(1, 4);
+    SetPixels(src, {10, 11, 12, 13});
+    grSetAnimation(src, 1000, 4);
+    ASSERT_EQ(src->height, 1);
+    Sprite* t = Target(1, 1, 0);
+    const int frames[][2] = {{0, 10}, {250, 11}, {999, 13}, {1000, 10}, {-1, 10}, {-900, 10}};
+    for (const auto& f : frames) {
+      grDraw(0, 0, src, f[0]);
+      EXPECT_EQ(At(t, 0, 0), f[1]) << "frame " << f[0] << (surface ? " surface" : " memory");
+    }
   }
 }
 

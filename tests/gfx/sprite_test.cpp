@@ -123,6 +123,24 @@ TEST_F(Sprites, ThirtyTwoBitPictureKeepsItsAlphaInMemory) {
   EXPECT_FALSE(s->colorKey());
 }
 
+TEST_F(Sprites, SeparateAlphaImageOverridesThe32BitPicturesOwn) {
+  WriteTga("p.tga", 2, 1, 32, {255, 0, 0, 17, 0, 0, 255, 200});
+  WriteTga("pa.tga", 2, 1, 8, {10, 250});
+  Sprite* s = grLoadSprite("p.tga", "pa.tga");
+  ASSERT_NE(s->alpha, nullptr);
+  EXPECT_EQ(s->alpha[0], 10);
+  EXPECT_EQ(s->alpha[1], 250);
+  EXPECT_EQ(s->surface, nullptr);  // still memory pixels
+  EXPECT_EQ(Pixels(s), (std::vector<uint16_t>{0xF800, 0x001F}));
+  // A 24-bit picture's colour key is decided before its alpha image is read: black pixels
+  // give it the key even though the alpha image follows.
+  WriteTga("k.tga", 2, 1, 24, {0, 0, 0, 255, 255, 255});
+  Sprite* k = grLoadSprite("k.tga", "pa.tga");
+  EXPECT_NE(k->alpha, nullptr);
+  EXPECT_TRUE(k->colorKey());
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(Sprites, SeparateAlphaImage) {
   WriteTga("pic.tga", 2, 1, 24, {255, 255, 255, 0, 0, 0});
   WriteTga("_pic.tga", 2, 1, 8, {10, 250});
