@@ -170,6 +170,33 @@ void SeasonEffect::UpdateFalling(Rng& shared, int slots) {
   shared = rng;
 }
 
+// The same draws as UpdateFalling, for particles nobody draws: a particle's drift and
+// animation decide no draw, its height (when it leaves) and move clock (when it turns) do.
+void SeasonEffect::UpdateFallingDrawsOnly(Rng& shared, int slots) {
+  Rng rng = shared;
+  for (int i = 0; i < slots; ++i) {
+    SeasonParticle& p = particles[i];
+    if (!p.active) continue;
+    int moveClock = p.moveClock + rng.Range(100);
+    p.y = static_cast<int16_t>(p.y + p.vy);
+    if (moveClock >= 1000) {
+      moveClock = 0;
+      p.dir = rng.Range(2) != 0;
+    }
+    p.moveClock = static_cast<int16_t>(moveClock);
+    if (p.y > 480) {
+      p.active = false;
+      if (count > 0) --count;
+      if (!cycleDone) {
+        shared = rng;
+        Restart(i, shared);
+        rng = shared;
+      }
+    }
+  }
+  shared = rng;
+}
+
 void SeasonEffect::Update(Rng& rng) {
   if (!cycleDone) {
     cycleTimer += 25;
@@ -181,7 +208,10 @@ void SeasonEffect::Update(Rng& rng) {
   // Only the first slots of the mode ever start (Restart(-1) clears the rest).
   const int slots = ParticlesFor(mode);
   if (mode == SEASON_SPRING || mode == SEASON_AUTUMN || mode == SEASON_WINTER) {
-    UpdateFalling(rng, slots);
+    if (pictures)
+      UpdateFalling(rng, slots);
+    else
+      UpdateFallingDrawsOnly(rng, slots);
     return;
   }
   for (int i = 0; i < slots; ++i) {

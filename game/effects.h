@@ -45,6 +45,10 @@ struct SeasonEffect {
   bool cycleDone = false;
   uint16_t count = 0;
   uint8_t mode = SEASON_EVENING;
+  // False when nobody draws the particles (the simulator): falling particles then keep only
+  // what decides their draws from Rng (height, move clock, direction), not their drift or
+  // animation. The draws, and so every board, are the same either way.
+  bool pictures = true;
 
   static int ParticlesFor(uint8_t mode);
   void SetSeason(uint8_t newMode, Rng& rng);
@@ -55,6 +59,7 @@ struct SeasonEffect {
 
  private:
   void UpdateFalling(Rng& rng, int slots);
+  void UpdateFallingDrawsOnly(Rng& rng, int slots);
 };
 
 inline constexpr int kBreakupSlots = 64;

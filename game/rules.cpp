@@ -606,34 +606,47 @@ bool ApplyGravity(GameState& g) {
   const int speed = g.quakeActive ? 1 : 8;
   bool moved = false;
   for (int r = 0; r < kRows; ++r) {
+    // The open cells of the row below, where a piece of this row could fall or slide. While
+    // this row is visited only its own moves fill them (the bits are cleared then), and
+    // nothing empties them; a row over a full one only brings its moving pieces home.
+    uint32_t slideOpen = 0;
+    bool anyOpen = false;
+    if (r < kRows - 1) {
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& t = b.CellAt(c, r + 1);
+        if (t.piece == 0 && t.kind != CELL_HOLE && t.bonus != BONUS_TRASH) {
+          anyOpen = true;
+          if (t.kind != CELL_SPAWN) slideOpen |= 1u << c;
+        }
+      }
+    }
+    const int homeY = b.boardTop + kCellPitch * r;
     for (int c = 0; c < kColumns; ++c) {
       Cell& cell = b.CellAt(c, r);
-      const bool trash = cell.piece == 0 && cell.bonus == BONUS_TRASH;
-      const bool movable = (cell.lock == 0 && cell.kind != CELL_HOLE && cell.piece != 0) || trash;
+      const int homeX = b.boardLeft + kCellPitch * c;
+      const bool atHome = cell.x == homeX && cell.y == homeY;
+      // At home with nothing open below there is nothing to do, whatever the cell holds.
+      if (atHome && !anyOpen) continue;  // also the bottom row, which never moves
+      const bool movable =
+          cell.piece != 0 ? cell.lock == 0 && cell.kind != CELL_HOLE : cell.bonus == BONUS_TRASH;
       if (!movable) continue;
-      const Point home = b.HomePosition(c, r);
-      if (cell.x != home.x || cell.y != home.y) {
-        MoveToward(cell.x, home.x, speed, g.quakeActive);
-        MoveToward(cell.y, home.y, speed, g.quakeActive);
+      if (!atHome) {
+        MoveToward(cell.x, homeX, speed, g.quakeActive);
+        MoveToward(cell.y, homeY, speed, g.quakeActive);
         moved = true;
         continue;
       }
-      if (r == kRows - 1) continue;
       Cell& below = b.CellAt(c, r + 1);
       if (below.lock == 0 && below.kind != CELL_HOLE && below.piece == 0 &&
           below.bonus != BONUS_TRASH) {
         MoveInto(b, cell, c, r, below);
+        slideOpen &= ~(1u << c);
         moved = true;
         continue;
       }
       if (!(below.kind == CELL_HOLE || below.piece != 0 || below.bonus == BONUS_TRASH)) continue;
-      auto openTarget = [&](int sc) {
-        if (sc < 0 || sc >= kColumns) return false;
-        const Cell& target = b.CellAt(sc, r + 1);
-        return !(target.kind == CELL_SPAWN || target.kind == CELL_HOLE || target.piece != 0 ||
-                 target.bonus == BONUS_TRASH);
-      };
-      const bool openLeft = openTarget(c - 1), openRight = openTarget(c + 1);
+      const bool openLeft = c > 0 && ((slideOpen >> (c - 1)) & 1u) != 0;
+      const bool openRight = c < kColumns - 1 && ((slideOpen >> (c + 1)) & 1u) != 0;
       if (!openLeft && !openRight) continue;  // the common case of a board at rest
       auto slidePossible = [&](int side) {
         const int sc = c + side;
@@ -659,6 +672,7 @@ bool ApplyGravity(GameState& g) {
       }
       if (side != 0) {
         MoveInto(b, cell, c, r, b.CellAt(c + side, r + 1));
+        slideOpen &= ~(1u << (c + side));
         moved = true;
       }
     }
@@ -1041,8 +1055,7 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
       g.levelBar.blinkPhase = true;
       return OUTCOME_NONE;
     }
-    SwapPair moves[kMaxMoves];
-    const int n = ListMoves(g.board, moves);
+    const int n = ListMoves(g.board, g.quietMoveList);
     if (n > 1) g.rng.Range(n);  // FindMoves' choice: always searched, it may draw from Rng
     m = n > 0;
     std::memcpy(g.quietCells, g.board.cells, sizeof g.quietCells);

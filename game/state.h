@@ -180,6 +180,7 @@ struct GameState {
   // only repeat their draw from Rng. Exact, and it keeps idle steps cheap.
   Cell quietCells[kCells] = {};
   int32_t quietMoves = 0;
+  SwapPair quietMoveList[kMaxMoves];  // the moves found on it (the first quietMoves)
   bool quietValid = false;
   bool quietFull = false;      // and every spawn cell held a piece (refill and gravity idle)
   bool quietThisStep = false;  // within one play step: found quiet, cells untouched since

@@ -256,3 +256,31 @@ TEST(SeasonEffect, FallingSeasonsMatchThePlainAlgorithm) {
     }
   }
 }
+
+// Unseen particles keep only what decides their draws; the sequence, and which particles
+// are in flight, stay those of the full update through restarts and the empty minute.
+TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
+  for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
+    SeasonEffect seen, unseen;
+    unseen.pictures = false;
+    Rng a, b;
+    a.Seed(91);
+    b.Seed(91);
+    seen.SetSeason(mode, a);
+    unseen.SetSeason(mode, b);
+    for (int step = 0; step < 12000; ++step) {
+      seen.Update(a);
+      unseen.Update(b);
+      ASSERT_EQ(a.seed, b.seed) << "mode " << int(mode) << " step " << step;
+      ASSERT_EQ(a.draws, b.draws);
+      ASSERT_EQ(seen.count, unseen.count);
+      ASSERT_EQ(seen.cycleTimer, unseen.cycleTimer);
+      for (int i = 0; i < kSeasonParticles; ++i) {
+        const SeasonParticle &p = seen.particles[i], &q = unseen.particles[i];
+        ASSERT_TRUE(p.y == q.y && p.moveClock == q.moveClock && p.dir == q.dir &&
+                    p.active == q.active)
+            << "mode " << int(mode) << " step " << step << " particle " << i;
+      }
+    }
+  }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/game/fixture.h"
 
 TEST(ApplyGravity, PiecesFallStraightIntoEmptyCellsAndAnimate) {
@@ -91,4 +94,112 @@ TEST(ApplyGravity, TrashFallsLikeAPiece) {
   EXPECT_TRUE(ApplyGravity(g));
   EXPECT_EQ(g.board.CellAt(0, 1).bonus, BONUS_TRASH);
   EXPECT_EQ(g.board.CellAt(0, 0).bonus, 0);
+}
+
+namespace {
+
+// Gravity exactly as the rules state it, one cell at a time with no shortcuts: the library's
+// version skips work on rows over full ones and must agree with this on every board.
+bool PlainGravity(GameState& g) {
+  Board& b = g.board;
+  const int speed = g.quakeActive ? 1 : 8;
+  bool moved = false;
+  auto toward = [&](int32_t& v, int target) {
+    const int d = target - v;
+    if (d == 0) return;
+    if (!g.quakeActive && std::abs(d) <= speed)
+      v = target;
+    else
+      v += d > 0 ? speed : -speed;
+  };
+  auto move = [&](Cell& from, int c, int r, Cell& to) {
+    to.piece = from.piece;
+    to.bonus = from.bonus;
+    to.x = b.HomePosition(c, r).x;
+    to.y = b.HomePosition(c, r).y;
+    from.piece = from.bonus = 0;
+  };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      Cell& cell = b.CellAt(c, r);
+      const bool trash = cell.piece == 0 && cell.bonus == BONUS_TRASH;
+      if (!((cell.lock == 0 && cell.kind != CELL_HOLE && cell.piece != 0) || trash)) continue;
+      const Point home = b.HomePosition(c, r);
+      if (cell.x != home.x || cell.y != home.y) {
+        toward(cell.x, home.x);
+        toward(cell.y, home.y);
+        moved = true;
+        continue;
+      }
+      if (r == kRows - 1) continue;
+      Cell& below = b.CellAt(c, r + 1);
+      if (below.lock == 0 && below.kind != CELL_HOLE && below.piece == 0 &&
+          below.bonus != BONUS_TRASH) {
+        move(cell, c, r, below);
+        moved = true;
+        continue;
+      }
+      if (!(below.kind == CELL_HOLE || below.piece != 0 || below.bonus == BONUS_TRASH)) continue;
+      auto possible = [&](int sc) {
+        if (sc < 0 || sc >= kColumns) return false;
+        const Cell& t = b.CellAt(sc, r + 1);
+        if (t.kind == CELL_SPAWN || t.kind == CELL_HOLE || t.piece != 0 || t.bonus == BONUS_TRASH)
+          return false;
+        if (cell.kind != CELL_SPAWN)
+          return !HasFallingSource(b, sc, ColumnSegment(b, sc, r).top, r);
+        return IsColumnSettled(b, c, r, ColumnSegment(b, c, r).bottom) &&
+               !HasFallingSource(b, sc, ColumnSegment(b, sc, r).top, r);
+      };
+      const bool left = possible(c - 1), right = possible(c + 1);
+      int side = 0;
+      if (left && right) {
+        side = g.slideToggle ? 1 : -1;
+        g.slideToggle = !g.slideToggle;
+      } else if (left || right) {
+        side = left ? -1 : 1;
+      }
+      if (side != 0) {
+        move(cell, c, r, b.CellAt(c + side, r + 1));
+        moved = true;
+      }
+    }
+  return moved;
+}
+
+}  // namespace
+
+TEST(ApplyGravity, MatchesThePlainAlgorithmOnRandomBoards) {
+  Rng rng;
+  rng.Seed(77);
+  for (int round = 0; round < 400; ++round) {
+    GameState g;
+    StartPlay(g, {});
+    Board& b = g.board;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        Cell& cell = b.CellAt(c, r);
+        const int roll = rng.Range(100);
+        cell.kind = roll < 8 ? CELL_HOLE : r < 2 && roll < 40 ? CELL_SPAWN : CELL_NORMAL;
+        if (cell.kind == CELL_HOLE) continue;
+        // Boards from nearly empty to nearly full, so that both kinds of rows come up.
+        cell.piece = rng.Range(100) < 15 + round % 80 ? 1 + rng.Range(5) : 0;
+        if (cell.kind == CELL_NORMAL && rng.Range(100) < 5) cell.lock = 1 + rng.Range(2);
+        if (cell.piece == 0 && cell.lock == 0 && cell.kind == CELL_NORMAL && rng.Range(100) < 6)
+          cell.bonus = BONUS_TRASH;
+        const Point home = b.HomePosition(c, r);
+        cell.x = home.x;
+        cell.y = home.y - (rng.Range(100) < 10 ? 1 + rng.Range(30) : 0);
+      }
+    g.quakeActive = round % 7 == 0;
+    g.slideToggle = round % 2 == 1;
+    GameState plain = g;
+    for (int step = 0; step < 40; ++step) {
+      const bool moved = ApplyGravity(g);
+      ASSERT_EQ(moved, PlainGravity(plain)) << "round " << round << " step " << step;
+      ASSERT_EQ(std::memcmp(g.board.cells, plain.board.cells, sizeof g.board.cells), 0)
+          << "round " << round << " step " << step;
+      ASSERT_EQ(g.slideToggle, plain.slideToggle) << "round " << round << " step " << step;
+      if (!moved) break;
+    }
+  }
 }

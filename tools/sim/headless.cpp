@@ -1,5 +1,6 @@
 #include "tools/sim/headless.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -161,6 +162,7 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
     std::lock_guard<std::mutex> hold(LoadLock());
     BeginLevel(g, ev, setup, level, seed);
   }
+  g.effects.season.pictures = false;  // nobody looks: only the particles' draws matter
   BotRandom random{seed * 2654435761u + 12345u};
   RunResult result;
   result.levelLimit = g.levelLimit;
@@ -174,8 +176,11 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
       }
       if (wait-- <= 0) {
         wait = -1;
+        // The board the end-of-level check last searched is usually the one waiting here.
         SwapPair moves[kMaxMoves];
-        const int n = ListMoves(g.board, moves);
+        const bool searched = IsQuietBoard(g);
+        const int n = searched ? g.quietMoves : ListMoves(g.board, moves);
+        if (searched) std::copy(g.quietMoveList, g.quietMoveList + n, moves);
         // Out of moves or time with brooms left (the broom is armed for the player on a
         // move level): the bot sweeps instead of swapping on.
         const bool forcedBroom = g.brooms > 0 && (g.broomArmed || g.levelCounter == 0);
