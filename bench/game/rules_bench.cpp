@@ -90,6 +90,22 @@ void BM_IdleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleStep);
 
+// The same wait as the simulator plays it: nobody draws the season particles, so they keep
+// only what decides their draws. Compare with BM_IdleStep.
+void BM_IdleStepUnseen(benchmark::State& state) {
+  auto g = BuiltLevel(2);
+  g->effects.season.pictures = false;
+  NoEvents ev;
+  while (!ReadyForInput(*g)) Update(*g, ev);
+  const auto ready = std::make_unique<GameState>(*g);
+  for (auto _ : state) {
+    Update(*g, ev);
+    if (g->levelEnded) *g = *ready;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IdleStepUnseen);
+
 // Pieces falling in, cascades and removals: the level start replayed over and over.
 void BM_BusyStep(benchmark::State& state) {
   auto start = BuiltLevel(3);
