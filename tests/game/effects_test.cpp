@@ -284,3 +284,54 @@ TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
     }
   }
 }
+
+// What one firing of the RANDOM change draws: the pick is drawn whenever there is a RANDOM
+// piece and nothing falls, even when the change is then refused; the new kind only when not.
+TEST(RandomBonus, DrawsThePickEvenWhenTheChangeIsRefused) {
+  enum Setup { FREE, FALLING, SELECTED, SWAPPING, LAST_SWAP, NONE, ONLY_IN_SPAWN };
+  struct Case {
+    const char* name;
+    Setup setup;
+    bool picks, changes;
+  };
+  const Case cases[] = {
+      {"free", FREE, true, true},
+      {"pieces falling", FALLING, false, false},
+      {"a piece selected", SELECTED, true, false},
+      {"a swap running", SWAPPING, true, false},
+      {"a cell of the last swap", LAST_SWAP, true, false},
+      {"no RANDOM piece", NONE, false, false},
+      {"RANDOM only in a spawn cell", ONLY_IN_SPAWN, false, false},
+  };
+  for (const Case& c : cases) {
+    GameState g;
+    StartPlay(g, {"SSSSS", "ABCDE", "BCDEA"});
+    g.rng.Seed(8);
+    g.levelHasRandom = true;
+    Cell& random = g.board.CellAt(2, 1);
+    if (c.setup == ONLY_IN_SPAWN) {
+      g.board.CellAt(2, 0).piece = PIECE_FISH;
+      g.board.CellAt(2, 0).bonus = BONUS_RANDOM;
+    } else if (c.setup != NONE) {
+      random.piece = PIECE_FISH;  // not a kind of the level: any change shows
+      random.bonus = BONUS_RANDOM;
+    }
+    g.falling = c.setup == FALLING;
+    g.hasSelection = c.setup == SELECTED;
+    g.board.swapping = c.setup == SWAPPING;
+    if (c.setup == LAST_SWAP) g.board.swapFrom = {2, 1};
+    g.randomClock = 2975;
+    StepRandomChange(g, 25);
+    EXPECT_EQ(g.randomClock, 0) << c.name;
+    if (c.changes) {
+      EXPECT_GE(g.rng.draws, 2u) << c.name << ": the pick, then the new kind";
+      EXPECT_NE(random.piece, PIECE_FISH) << c.name;
+      EXPECT_EQ(random.bonus, BONUS_RANDOM) << c.name;
+    } else {
+      EXPECT_EQ(g.rng.draws, c.picks ? 1u : 0u) << c.name;
+      if (c.setup != NONE && c.setup != ONLY_IN_SPAWN) {
+        EXPECT_EQ(random.piece, PIECE_FISH) << c.name;
+      }
+    }
+  }
+}
