@@ -208,6 +208,8 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
       RefillSpawnCells(g);
       g.falling = ApplyGravity(g);
       g.gravityIdle = !g.falling && g.rng.draws == draws;  // nothing was refilled either
+      // A refill or a move changed the cells: the check below must compare them again.
+      if (!g.gravityIdle) g.quietThisStep = false;
     }
     if (g.falling) ev.PlaySound("elem_down");
     CheckLevelEnd(g, ev);
