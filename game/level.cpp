@@ -141,6 +141,10 @@ bool LoadMap(GameState& g, const char* path) {
   }
   if (extra > 0)
     LogPrint("WARNING: map %s: %d map characters past the board ignored\n", path, extra);
+  // A short map still loads (the cells it does not name stay holes), but its author should
+  // hear of it: a missing row shifts every later cell.
+  if (filled < kCells)
+    LogPrint("WARNING: map %s: %d of %d cells given, the rest are holes\n", path, filled, kCells);
   return true;
 }
 

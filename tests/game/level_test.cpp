@@ -1,17 +1,22 @@
 #include "game/level.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "app/log.h"
 #include "res/file.h"
 #include "res/ini.h"
 #include "tests/game/fixture.h"
 
-// These tests run in the source tree (the fixture level sets are read by relative paths, as
-// the game reads data/levels/); files they write go to the build tree.
+// These tests run beside a link to the source tree's tests/ (the fixture level sets are read
+// by relative paths, as the game reads data/levels/); files they write go to the build tree.
 namespace {
 
 std::string Scratch(const char* name) {
@@ -82,6 +87,30 @@ TEST_F(LevelTest, CharactersBeyondTheBoardAreIgnored) {
   EXPECT_EQ(g.board.cellsToClear, 143);
   EXPECT_EQ(g.board.CellAt(12, 10).lock, 0);
   EXPECT_FALSE(g.board.trashPositions[0].IsSet());
+}
+
+TEST_F(LevelTest, AShortMapLoadsWithAWarningAndHolesForTheRest) {
+  Write(Scratch("short.map"), std::string(130, '1'));
+  // The log goes to the working directory: use a private one, so that no other test
+  // process writing its own log at the same time can mix with this one.
+  const std::filesystem::path old = std::filesystem::current_path();
+  const std::filesystem::path dir = Scratch(("log-" + std::to_string(::getpid())).c_str());
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  LogReset();
+  GameState g;
+  const bool loaded = LoadMap(g, Scratch("short.map").c_str());
+  LogReset();
+  std::ifstream in("gerr.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(g.board.cellsToClear, 130);
+  EXPECT_EQ(g.board.CellAt(12, 10).kind, CELL_HOLE);
+  EXPECT_NE(log.find("130 of 143 cells given"), std::string::npos) << log;
 }
 
 TEST_F(LevelTest, MissingMapLeavesTheBoardAlone) {
