@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/png_read.h"
+
 struct Sprite;
 
 namespace gfxtest {
@@ -51,10 +53,7 @@ void WriteTga(const std::string& path, int w, int h, int bpp, const std::vector<
 void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb,
                bool grey = false);
 void WriteText(const std::string& path, const std::string& text);
-std::vector<uint8_t> ReadBytes(const std::string& path);
-
-// PNG decoding of 8-bit RGB files (filter types 0-4) back to RGB565 (top bits of each
-// channel). False for anything else.
-bool DecodePng(const std::vector<uint8_t>& file, int& w, int& h, std::vector<uint16_t>& out);
+using testsupport::DecodePng;
+using testsupport::ReadBytes;
 
 }  // namespace gfxtest

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,63 +14,15 @@
 
 #include "gfx/sprite.h"
 #include "platform/png.h"
+#include "tests/support/png_read.h"
 
 namespace uitest {
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
-}
+using testsupport::ReadBytes;
 
-// Reads the PNGs this project writes (8-bit RGB, every row unfiltered) back into RGB565.
-// False for anything else.
+// Reads a golden picture back into RGB565. False when it is missing or not one.
 inline bool ReadPngRgb565(const std::string& path, std::vector<uint16_t>& pixels, int& w, int& h) {
-  const std::vector<uint8_t> png = ReadBytes(path);
-  if (png.size() < 8 + 25) return false;
-  auto be32 = [&](size_t at) {
-    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
-           png[at + 3];
-  };
-  std::vector<uint8_t> packed;
-  w = h = 0;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t len = be32(at);
-    if (at + 12 + size_t(len) > png.size()) return false;
-    const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
-    const uint8_t* data = png.data() + at + 8;
-    if (type == "IHDR" && len >= 13) {
-      w = int(be32(at + 8));
-      h = int(be32(at + 12));
-      if (data[8] != 8 || data[9] != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-    } else if (type == "IDAT") {
-      packed.insert(packed.end(), data, data + len);
-    }
-    at += 12 + len;
-  }
-  if (w == 0) return false;
-  const size_t rowBytes = 1 + size_t(w) * 3;
-  std::vector<uint8_t> raw(rowBytes * size_t(h));
-  uLongf rawSize = uLongf(raw.size());
-  if (uncompress(raw.data(), &rawSize, packed.data(), uLong(packed.size())) != Z_OK ||
-      rawSize != raw.size()) {
-    return false;
-  }
-  pixels.assign(size_t(w) * h, 0);
-  for (int y = 0; y < h; y++) {
-    const uint8_t* row = raw.data() + size_t(y) * rowBytes;
-    if (row[0] != 0) return false;
-    for (int x = 0; x < w; x++) {
-      const uint8_t* p = row + 1 + x * 3;
-      pixels[size_t(y) * w + x] = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
-    }
-  }
-  return true;
+  return testsupport::DecodePng(ReadBytes(path), w, h, pixels);
 }
 
 inline std::string GoldenDir() {
