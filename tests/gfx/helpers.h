@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/png_read.h"
+#include "tests/support/tga_write.h"
 
 struct Sprite;
 
@@ -45,10 +46,8 @@ uint16_t& At(Sprite* s, int x, int y);
 void SetPixels(Sprite* s, const std::vector<uint16_t>& pixels);  // row-major, storage size
 std::vector<uint16_t> Pixels(Sprite* s);                         // row-major, storage size
 
-// File writers. TGA channels are given as rows top to bottom of R, G, B[, A] bytes (or one
-// byte a pixel for 8 bits); `topToBottom` picks the stored row order.
-void WriteTga(const std::string& path, int w, int h, int bpp, const std::vector<uint8_t>& data,
-              bool topToBottom = true, bool colorMap = false);
+// File writers (WriteTga: tests/support/tga_write.h).
+using testsupport::WriteTga;
 // rgb holds 3 bytes a pixel, or 1 (grey) when `grey` is set.
 void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb,
                bool grey = false);

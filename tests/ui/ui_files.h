@@ -13,6 +13,7 @@
 
 #include "gfx/font.h"
 #include "gfx/sprite.h"
+#include "tests/support/tga_write.h"
 
 namespace uitest {
 
@@ -28,27 +29,19 @@ struct Rgba {
   uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
-// An uncompressed true-colour TGA, rows top to bottom; 32 bits when withAlpha.
+// An uncompressed true-colour TGA; 32 bits when withAlpha.
 inline void WriteTga(const std::string& path, int w, int h, bool withAlpha,
                      const std::function<Rgba(int, int)>& pixel) {
-  std::vector<uint8_t> bytes(18, 0);
-  bytes[2] = 2;
-  bytes[12] = uint8_t(w & 0xFF);
-  bytes[13] = uint8_t(w >> 8);
-  bytes[14] = uint8_t(h & 0xFF);
-  bytes[15] = uint8_t(h >> 8);
-  bytes[16] = withAlpha ? 32 : 24;
-  bytes[17] = uint8_t(0x20 | (withAlpha ? 8 : 0));
+  std::vector<uint8_t> data;
+  data.reserve(size_t(w) * h * (withAlpha ? 4 : 3));
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
       const Rgba p = pixel(x, y);
-      bytes.push_back(p.b);
-      bytes.push_back(p.g);
-      bytes.push_back(p.r);
-      if (withAlpha) bytes.push_back(p.a);
+      data.insert(data.end(), {p.r, p.g, p.b});
+      if (withAlpha) data.push_back(p.a);
     }
   }
-  WriteText(path, std::string(bytes.begin(), bytes.end()));
+  testsupport::WriteTga(path, w, h, withAlpha ? 32 : 24, data);
 }
 
 // A plain picture of one colour (never pure black, which would be transparent).
