@@ -41,6 +41,7 @@ inline void WriteTga(const std::string& path, int w, int h, bool withAlpha,
       if (withAlpha) data.push_back(p.a);
     }
   }
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   testsupport::WriteTga(path, w, h, withAlpha ? 32 : 24, data);
 }
 
