@@ -20,14 +20,17 @@ endif()
 add_compile_options(${TEAHOUSE_SAN_FLAGS})
 add_link_options(${TEAHOUSE_SAN_FLAGS})
 
-# teahouse_library(<name> SOURCES <files...> [DEPS <targets...>])
-# A static library teahouse_<name>; headers are included as "layer/file.h" from the root.
-function(teahouse_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(teahouse_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(teahouse_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(teahouse_${name} PRIVATE ${TEAHOUSE_WARNINGS})
-  target_link_libraries(teahouse_${name} PUBLIC ${ARG_DEPS})
+# teahouse_library(<target> SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# A static library; headers are included as "layer/file.h" from the root. DEPS are what the
+# library's own headers need, passed on to whoever links it; PRIVATE_DEPS are what only its
+# sources need (a static library's private dependencies are still linked, but their headers
+# and compile flags stay here: SDL is reachable from platform/ alone).
+function(teahouse_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # teahouse_executable(<name> SOURCES <files...> [DEPS <targets...>])
