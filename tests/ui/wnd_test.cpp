@@ -464,7 +464,7 @@ TEST_F(WndTest, VirtualOperationsKeepTheirOrder) {
 #endif
 }
 
-TEST_F(WndTest, NewWindowStartsWithTheDocumentedValues) {
+TEST_F(WndTest, NewWindowStartsEmptyVisibleAndNormal) {
   UIWnd w;
   EXPECT_EQ(w.parent, nullptr);
   EXPECT_EQ(w.ChildCount(), 0);
