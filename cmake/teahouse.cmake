@@ -93,12 +93,14 @@ endfunction()
 # teahouse_check_links(): each layer's libraries link only libraries of their own folder or
 # of the layers below it, and the rules library only res and base; a link against the order
 # stops the configuration. The includes are checked by tests/layers/.
-set(TEAHOUSE_LAYERS platform base res gfx snd ui game content menus app)
-set(TEAHOUSE_LAYER_RANKS 0 1 2 3 3 4 5 6 7 8)
+# The game screen (teahouse_game) is built in game/ beside the rules but draws the HUD and
+# opens the panels of content/: it ranks between content and menus ("game-screen").
+set(TEAHOUSE_LAYERS platform base res gfx snd ui game content game-screen menus app)
+set(TEAHOUSE_LAYER_RANKS 0 2 4 6 6 8 10 12 13 14 16)
 # library (without the teahouse_ prefix) and the folder that builds it
 set(TEAHOUSE_LAYER_LIBRARIES
   platform platform  platform_sdl platform  base base  res res  gfx gfx  snd snd  ui ui
-  rules game  content content  app app  cursor app  shell app)
+  rules game  content content  game game-screen  menus menus  app app  cursor app  shell app)
 function(teahouse_check_links)
   foreach(layer rank IN ZIP_LISTS TEAHOUSE_LAYERS TEAHOUSE_LAYER_RANKS)
     set(rank_${layer} ${rank})

@@ -33,6 +33,15 @@ std::string TopFolder(const std::string& path) {
   return path.substr(0, path.find('/'));
 }
 
+// Ranks doubled, so that the game screen can sit between two layers: it shares game/ with
+// the rules but draws the HUD and opens the panels of content/, so it stands above content/
+// and below menus/, while the rules stand below content/.
+int FileRank(const std::string& file, const std::set<std::string>& rules) {
+  const std::string top = TopFolder(file);
+  if (top == "game" && !rules.count(file)) return 2 * Rank("content") + 1;
+  return 2 * Rank(top);
+}
+
 struct Include {
   int line;
   bool system;  // <...> rather than "..."
@@ -113,7 +122,12 @@ std::optional<std::string> Refusal(const std::string& path, const std::string& t
     return "the rules library includes only base/, res/ and the rules files of game/";
   }
   if (IsLayer(top)) {
-    if (to == top || (IsLayer(to) && Rank(to) < Rank(top))) return std::nullopt;
+    if (to == top || (IsLayer(to) && FileRank(target, rules) < FileRank(path, rules))) {
+      return std::nullopt;
+    }
+    if (top == "content" && to == "game") {
+      return "content/ includes only the rules files of game/, not the game screen";
+    }
     return top + "/ may include only its own folder and the layers below it";
   }
   // tests/, tools/, bench/, fuzz/
@@ -121,7 +135,9 @@ std::optional<std::string> Refusal(const std::string& path, const std::string& t
   const std::string sub = path.substr(top.size() + 1, second - top.size() - 1);
   if (top == "tests" && second != std::string::npos && IsLayer(sub)) {
     if (to == "tests" || to == "tools") return std::nullopt;
-    if (to == sub || (IsLayer(to) && Rank(to) < Rank(sub))) return std::nullopt;
+    // tests/game/ tests the game screen as well as the rules.
+    const int rank = sub == "game" ? 2 * Rank("content") + 1 : 2 * Rank(sub);
+    if (to == sub || (IsLayer(to) && FileRank(target, rules) < rank)) return std::nullopt;
     return "tests/" + sub + "/ may include only " + sub + "/ and the layers below it";
   }
   if (to == "app") return "only app/ and its tests include app/";

@@ -60,6 +60,14 @@ const Case kCases[] = {
     {"game/level.cpp", "#include <SDL.h>\n",
      "game/level.cpp:1: includes <SDL.h>: only platform/ includes SDL headers"},
     {"game/screen.cpp", "#include \"ui/wnd.h\"\n#include \"game/board.h\"\n", ""},
+    // The game screen stands above content/, the rules below it.
+    {"game/draw.cpp", "#include \"content/resources.h\"\n", ""},
+    {"game/menu_up.cpp", "#include \"menus/profile.h\"\n",
+     "game/menu_up.cpp:1: includes \"menus/profile.h\": game/ may include only"},
+    {"content/hud.cpp", "#include \"game/board.h\"\n", ""},
+    {"content/panel.cpp", "#include \"game/screen.h\"\n",
+     "content/panel.cpp:1: includes \"game/screen.h\": content/ includes only the rules files"},
+    {"tests/game/screen_test.cpp", "#include \"content/resources.h\"\n", ""},
     {"tools/sim/main.cpp", "#include \"game/screen.h\"\n",
      "tools/sim/main.cpp:1: includes \"game/screen.h\": the rules library includes only the "
      "rules files of game/"},
