@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "game/rules.h"

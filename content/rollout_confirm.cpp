@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "content/rollout.h"
@@ -69,7 +69,7 @@ void CExitRollOut::ClosePanel() {
 }
 
 int CExitRollOut::OnKeyDown(int key, int32_t param) {
-  if (key == UIKEY_LEFT || key == UIKEY_RIGHT) {
+  if (key == kKeyLeft || key == kKeyRight) {
     UIWnd* yes = FindChild("yes");
     FocusNamed(yes && yes->state == UISTATE_ACTIVE ? "no" : "yes");
   }
@@ -115,7 +115,7 @@ CEnterYourNameRollOut::CEnterYourNameRollOut(UIWnd* ownerScreen)
 
 int CEnterYourNameRollOut::OnKeyDown(int key, int32_t param) {
   // Left and Right move the caret of the name field; they do not switch buttons here.
-  if (key == UIKEY_LEFT || key == UIKEY_RIGHT) return UIBaseMenu::OnKeyDown(key, param);
+  if (key == kKeyLeft || key == kKeyRight) return UIBaseMenu::OnKeyDown(key, param);
   return CExitRollOut::OnKeyDown(key, param);
 }
 

@@ -67,8 +67,8 @@ TEST_F(Confirm, OpensAtOnceWithNoFocusedAndLeftRightToggleYesAndNo) {
   const struct {
     int key;
     const char* focus;
-  } steps[] = {{UIKEY_LEFT, "yes"}, {UIKEY_LEFT, "no"},   {UIKEY_RIGHT, "yes"},
-               {UIKEY_RIGHT, "no"}, {UIKEY_RIGHT, "yes"}, {UIKEY_DOWN, "no"}};
+  } steps[] = {{kKeyLeft, "yes"}, {kKeyLeft, "no"},   {kKeyRight, "yes"},
+               {kKeyRight, "no"}, {kKeyRight, "yes"}, {kKeyDown, "no"}};
   for (const auto& s : steps) {
     Tap(s.key);
     EXPECT_EQ(Focus(p), s.focus) << "after key " << s.key;
@@ -85,18 +85,18 @@ TEST_F(Confirm, YesQuitsOrAbortsByModeNoAndEscapeClose) {
     bool toYes;
     const char* call;
   } cases[] = {
-      {kPresetExit, CExitRollOut::MODE_QUIT, UIKEY_RETURN, true, "quit"},
-      {kPresetAbort, CExitRollOut::MODE_ABORT, UIKEY_RETURN, true, "menu"},
-      {kPresetExit, CExitRollOut::MODE_QUIT, UIKEY_RETURN, false,
+      {kPresetExit, CExitRollOut::MODE_QUIT, kKeyEnter, true, "quit"},
+      {kPresetAbort, CExitRollOut::MODE_ABORT, kKeyEnter, true, "menu"},
+      {kPresetExit, CExitRollOut::MODE_QUIT, kKeyEnter, false,
        "close data/roll/presets/exit.ini"},
-      {kPresetAbort, CExitRollOut::MODE_ABORT, UIKEY_ESCAPE, true,
+      {kPresetAbort, CExitRollOut::MODE_ABORT, kKeyEscape, true,
        "close data/roll/presets/abort.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.preset) + " key " + std::to_string(c.key));
     calls_.clear();
     auto& p = Show<CExitRollOut>(owner_, c.preset, c.mode);
-    if (c.toYes) Tap(UIKEY_LEFT);
+    if (c.toYes) Tap(kKeyLeft);
     Tap(c.key);
     EXPECT_EQ(calls_, std::vector<std::string>{c.call});
     if (std::string(c.call).rfind("close", 0) != 0) root_.RemoveChild(&p);
@@ -116,7 +116,7 @@ TEST_F(Confirm, TheEscapeCommandClosesAndOtherCommandsAreIgnored) {
 TEST_F(Confirm, WithoutTheScreenSwitchAPanelRemovesItselfFromItsParent) {
   GetPanelHooks().closePanel = nullptr;
   Show<CExitRollOut>(owner_, kPresetExit, CExitRollOut::MODE_QUIT);
-  Tap(UIKEY_RETURN);  // "no" is focused
+  Tap(kKeyEnter);  // "no" is focused
   EXPECT_EQ(root_.ChildCount(), 1);
   EXPECT_EQ(root_.Child(0), owner_);
 }
@@ -144,17 +144,17 @@ TEST_F(Confirm, AnErrorPanelFocusesOkAndAnyCommandClosesIt) {
     auto& p = Show<CErrorRollOut>(owner_, preset);
     EXPECT_EQ(Focus(p), "ok");
     EXPECT_EQ(p.FindChild("yes"), nullptr);
-    Tap(UIKEY_LEFT);
-    Tap(UIKEY_RIGHT);
+    Tap(kKeyLeft);
+    Tap(kKeyRight);
     EXPECT_EQ(Focus(p), "ok");
     EXPECT_TRUE(calls_.empty());
-    Tap(UIKEY_RETURN);
+    Tap(kKeyEnter);
     EXPECT_EQ(calls_, std::vector<std::string>{std::string("close ") + preset});
     EXPECT_EQ(root_.ChildCount(), 1);
   }
   auto& p = Show<CErrorRollOut>(owner_, kPresetWrongName);
   calls_.clear();
-  Tap(UIKEY_ESCAPE);
+  Tap(kKeyEscape);
   EXPECT_EQ(calls_.size(), 1u);
   (void)p;
 }
@@ -186,12 +186,12 @@ TEST_F(NamePanel, LeftAndRightMoveTheCaretOfTheNameField) {
   ASSERT_NE(edit, nullptr);
   Type("Lin");
   EXPECT_EQ(edit->caret, 3);
-  Tap(UIKEY_LEFT);
-  Tap(UIKEY_LEFT);
+  Tap(kKeyLeft);
+  Tap(kKeyLeft);
   EXPECT_EQ(edit->caret, 1);
   Type("u");
   EXPECT_EQ(TextOf(edit), "Luin");
-  Tap(UIKEY_RIGHT);
+  Tap(kKeyRight);
   EXPECT_EQ(edit->caret, 3);
   EXPECT_EQ(Focus(p), "edit");
 }
@@ -199,15 +199,15 @@ TEST_F(NamePanel, LeftAndRightMoveTheCaretOfTheNameField) {
 TEST_F(NamePanel, ABlankNameDoesNothingANameWithALetterCreatesThePlayer) {
   auto& p = ShowNamePanel();
   Type("   ");
-  Tap(UIKEY_RETURN);
+  Tap(kKeyEnter);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(root_.ChildCount(), 2);
   EXPECT_EQ(root_.Child(1), &p);
   // Escape does not leave it either: the game needs a first player.
-  Tap(UIKEY_ESCAPE);
+  Tap(kKeyEscape);
   EXPECT_TRUE(calls_.empty());
   Type(" Kai");
-  Tap(UIKEY_RETURN);
+  Tap(kKeyEnter);
   EXPECT_EQ(calls_,
             (std::vector<std::string>{"create     Kai", "close data/roll/presets/newplayer.ini"}));
   EXPECT_EQ(root_.ChildCount(), 1);
@@ -236,7 +236,7 @@ TEST_F(NamePanel, ANameThatCannotBeTakenOpensItsErrorPanel) {
     calls_.clear();
     auto& p = ShowNamePanel();
     Type(c.name);
-    Tap(UIKEY_RETURN);
+    Tap(kKeyEnter);
     EXPECT_TRUE(calls_.empty());
     ASSERT_EQ(root_.ChildCount(), 3);
     auto* error = dynamic_cast<CErrorRollOut*>(root_.Child(2));
@@ -245,7 +245,7 @@ TEST_F(NamePanel, ANameThatCannotBeTakenOpensItsErrorPanel) {
     EXPECT_EQ(error->owner, &p);
     // Its "ok" closes it and the name panel is on top again.
     root_.Update(25);
-    Tap(UIKEY_RETURN);
+    Tap(kKeyEnter);
     EXPECT_EQ(root_.ChildCount(), 2);
     EXPECT_EQ(root_.Focused(), &p);
     root_.RemoveChild(&p);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "gfx/display.h"

@@ -198,11 +198,11 @@ TEST_F(RollOut, KeysReachTheChildrenFromTheSecondStepOn) {
   p.SetFocus(p.IndexOfChild("first"), 0);
   ASSERT_EQ(first->state, UISTATE_ACTIVE);
   // Not yet updated: the key is swallowed.
-  EXPECT_EQ(root_.OnKeyDown(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(root_.OnKeyDown(kKeyEnter, 0), 1);
   EXPECT_EQ(first->state, UISTATE_ACTIVE);
   root_.Update(25);
   EXPECT_GT(p.time, 0);
-  root_.OnKeyDown(UIKEY_RETURN, 0);
+  root_.OnKeyDown(kKeyEnter, 0);
   EXPECT_EQ(first->state, UISTATE_PRESSED);
 }
 
@@ -226,8 +226,8 @@ TEST_F(RollOut, DefeatPanelLeadsToTheMainMenuAndCanSayNoMoveIsLeft) {
 
   p.Open();
   for (int i = 0; i < 20; i++) root_.Update(25);
-  root_.OnKeyDown(UIKEY_RETURN, 0);
-  root_.OnKeyUp(UIKEY_RETURN, 0);
+  root_.OnKeyDown(kKeyEnter, 0);
+  root_.OnKeyUp(kKeyEnter, 0);
   EXPECT_EQ(toMenu, 1);
 }
 
