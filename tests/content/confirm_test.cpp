@@ -87,8 +87,7 @@ TEST_F(Confirm, YesQuitsOrAbortsByModeNoAndEscapeClose) {
   } cases[] = {
       {kPresetExit, CExitRollOut::MODE_QUIT, kKeyEnter, true, "quit"},
       {kPresetAbort, CExitRollOut::MODE_ABORT, kKeyEnter, true, "menu"},
-      {kPresetExit, CExitRollOut::MODE_QUIT, kKeyEnter, false,
-       "close data/roll/presets/exit.ini"},
+      {kPresetExit, CExitRollOut::MODE_QUIT, kKeyEnter, false, "close data/roll/presets/exit.ini"},
       {kPresetAbort, CExitRollOut::MODE_ABORT, kKeyEscape, true,
        "close data/roll/presets/abort.ini"},
   };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ const Scene kScenes[] = {
     {"nameexists", kPresetNameExists, Scene::ERROR},
     {"maxplayers", kPresetMaxPlayers, Scene::ERROR},
 };
+
+void PrintTo(const Scene& s, std::ostream* os) {
+  *os << s.preset;
+}
 
 std::string GoldenPath(const std::string& name) {
   return std::string(TEAHOUSE_SOURCE_DIR) + "/tests/content/golden/" + name + ".png";
