@@ -215,9 +215,9 @@ TEST_F(NamePanel, ABlankNameDoesNothingANameWithALetterCreatesThePlayer) {
 TEST_F(NamePanel, OkTakesTheNameToo) {
   auto& p = ShowNamePanel();
   Type("Kai");
-  EXPECT_EQ(p.OnCommand(p.FindChild("ok")), 1);
-  EXPECT_STREQ(p.nameBuffer, "Kai");
-  EXPECT_EQ(calls_.front(), "create Kai");
+  EXPECT_EQ(p.OnCommand(p.FindChild("ok")), 1);  // the panel is gone afterwards
+  EXPECT_EQ(calls_,
+            (std::vector<std::string>{"create Kai", "close data/roll/presets/newplayer.ini"}));
 }
 
 // A name the profile file cannot take opens the matching error panel over the name panel,
