@@ -59,7 +59,7 @@ class UIWnd {
   UIWnd(const UIWnd&) = delete;
   UIWnd& operator=(const UIWnd&) = delete;
 
-  // The virtual operations, in their fixed order; every class of the tree keeps it.
+  // The virtual operations.
   virtual ~UIWnd();
   virtual void Load(const char* iniFile, const char* section);
   virtual int OnKeyDown(int key, int32_t param);
