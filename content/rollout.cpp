@@ -26,7 +26,7 @@ enum RollPiece : int {
 };
 
 Sprite* Piece(int which) {
-  return Resources().roll[which];
+  return Resources().roll[which].get();
 }
 
 // The small game font, shared by name with the shell's reference.
@@ -191,12 +191,8 @@ Sprite* NextBonusIcon(int bonusKind, int gameType) {
 }
 
 CRollOut_Win::CRollOut_Win(const char* path, GameState& game)
-    : CVertRollOut(path), game_(game), font_(grLoadFont(kGameFont)) {
+    : CVertRollOut(path), game_(game), font_(LoadFont(kGameFont)) {
   if (int i = IndexOfChild("playnextlev"); i >= 0) SetFocus(i, 0);
-}
-
-CRollOut_Win::~CRollOut_Win() {
-  if (font_) grRelease(font_);
 }
 
 void CRollOut_Win::SetNumber(const char* childName, int value, bool required) {
@@ -311,12 +307,12 @@ void CRollOut_Win::DrawNextBonus() {
       iconTimer = 0;
       iconFrame = (iconFrame + 1) % kIconImages;
     }
-    grDraw(at.x, at.y, Resources().randomIcon, iconFrame * kIconImageMs);
+    grDraw(at.x, at.y, Resources().randomIcon.get(), iconFrame * kIconImageMs);
   } else {
     grDraw(at.x, at.y, nextBonusIcon, 0);
   }
   const uint16_t* text = BonusText(nextBonusKind, gameType);
-  if (text && text[0]) grTextW(font_, 300, 295, text, 0, -1, 0);
+  if (text && text[0]) grTextW(font_.get(), 300, 295, text, 0, -1, 0);
 }
 
 int CRollOut_Win::Draw() {

@@ -10,9 +10,7 @@
 
 #include "ui/menu.h"
 
-struct Font;
 struct GameState;
-struct Sprite;
 struct WinStats;
 
 // The presets in use.
@@ -97,7 +95,6 @@ class CRollOut_Win : public CVertRollOut {
   // Loads the preset and focuses "playnextlev". `game` is the running game: its level bar,
   // tuning, level number and bonus-level flag; it must outlive the panel.
   CRollOut_Win(const char* presetPath, GameState& game);
-  ~CRollOut_Win() override;
   // Called when the level is won, before Open. nextBonusIcon is not owned.
   void SetWinStats(int gameType, int totalScore, int levelScore, int levelTime, int bestShot,
                    Sprite* nextBonusIcon, int nextBonusKind);
@@ -127,7 +124,7 @@ class CRollOut_Win : public CVertRollOut {
   void DrawNextBonus();
 
   GameState& game_;
-  Font* font_ = nullptr;  // the small game font for the bonus text; one reference
+  FontRef font_;  // the small game font, for the bonus text
 };
 
 // The picture the win panel shows for the bonus the next level adds: the first-colour

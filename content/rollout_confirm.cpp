@@ -94,7 +94,7 @@ int CExitRollOut::OnCommand(UIWnd* source) {
 int CExitRollOut::Draw() {
   if (owner) owner->Draw();
   // The blank picture is black throughout; a keyed blend would skip all of it.
-  if (Sprite* overlay = Resources().overlay) {
+  if (Sprite* overlay = Resources().overlay.get()) {
     grDraw(DRAW_SURFACE_OPACITY, 0, 0, 640, 480, overlay, 0, 0, 640, 480,
            (kDimOpacity << 24) | 0xFFFFFF, 0);
   }

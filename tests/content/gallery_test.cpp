@@ -25,15 +25,13 @@ namespace {
 // A game screen's stand-in: the level background and, as its children, the game's panels.
 class Backdrop : public UIBaseMenu {
  public:
-  Backdrop() : background_(grLoadSprite("data/bkgr/spring2.jpg", nullptr)) {}
-  ~Backdrop() override { grRelease(background_); }
   int Draw() override {
-    grDraw(0, 0, background_, 0);
+    grDraw(0, 0, background_.get(), 0);
     return UIBaseMenu::Draw();
   }
 
  private:
-  Sprite* background_;
+  SpriteRef background_ = LoadSprite("data/bkgr/spring2.jpg");
 };
 
 struct Scene {
@@ -126,7 +124,7 @@ TEST_P(PanelGallery, MatchesItsReviewedPicture) {
   Build(s);
   grFillRect(0, 0, 640, 480, 0xFF000000);
   root_.Draw();
-  grLock(screen_);
+  grLock(screen_.get());
   const int w = screen_->width, h = screen_->height, pitch = screen_->pitch;
   const uint16_t* pixels = screen_->pixels;
   if (UpdatingGoldens()) {

@@ -56,16 +56,17 @@ class PanelTest : public ::testing::Test {
     Sounds().clear();
     UISetSoundPlayer([](const char* name) { Sounds().push_back(name); });
     LoadGameResources();
-    menuFont_ = grLoadFont("data/menu_font_n.tga");
-    UISetMenuFont(menuFont_);
-    screen_ = grCreateSprite(640, 480, "");
-    grSetTarget(screen_);
+    menuFont_ = LoadFont("data/menu_font_n.tga");
+    UISetMenuFont(menuFont_.get());
+    screen_ = CreateSprite(640, 480);
+    grSetTarget(screen_.get());
   }
   void TearDown() override {
     root_.children.clear();
     ResetPanelHooks();
     UIResetGlobals();
-    grRelease(menuFont_);
+    menuFont_.reset();
+    screen_.reset();
     ReleaseGameResources();
     grDone();
     grReset();
@@ -92,13 +93,13 @@ class PanelTest : public ::testing::Test {
     return buffer;
   }
   uint16_t Pixel(int x, int y) {
-    grLock(screen_);
+    grLock(screen_.get());
     return screen_->pixels[size_t(y) * (screen_->pitch / 2) + size_t(x)];
   }
 
   UIWnd root_;
-  Font* menuFont_ = nullptr;
-  Sprite* screen_ = nullptr;
+  FontRef menuFont_;
+  SpriteRef screen_;
 
  private:
   std::filesystem::path old_, dir_;

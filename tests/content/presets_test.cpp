@@ -85,7 +85,7 @@ TEST_P(Presets, OpenExactlyAndKeepEverythingOnThePaper) {
     // A one-line caption fits where it is anchored: a button's inside its button (word-
     // wrapping labels wrap instead).
     if (w->text[0] && w->font && !dynamic_cast<UITextStatic*>(w)) {
-      const int tw = grTextWidthW(w->font, w->text, 0x0FFFFFFF);
+      const int tw = grTextWidthW(w->font.get(), w->text, 0x0FFFFFFF);
       const int anchor = w->xalign < 0 ? wl : (wl + wr) / 2;
       const int from = w->xalign < 0 ? anchor : w->xalign > 0 ? anchor - tw : anchor - tw / 2;
       const bool boxed = dynamic_cast<UIWndButtonIE*>(w) != nullptr;
@@ -116,19 +116,19 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Presets, ::testing::ValuesIn(kPresets),
 // The next bonus's name starts at x 300 beside its icon and must end on the paper of every
 // win panel, in both game types.
 TEST_F(PanelTest, EveryNextBonusNameFitsBesideItsIcon) {
-  Font* gameFont = grLoadFont("data/game_font_n.tga");
+  const FontRef gameFont = LoadFont("data/game_font_n.tga");
   for (const char* path : {kPresetWinArcade, kPresetWinPuzzle, kPresetWinPuzzleBonus}) {
     CVertRollOut p(path);
     for (int gameType : {GAME_ARCADE, GAME_PUZZLE}) {
       for (int kind = BONUS_X2; kind <= BONUS_TIME_MOVE; kind++) {
         const uint16_t* text = BonusText(kind, gameType);
         if (!text[0]) continue;
-        EXPECT_LE(300 + grTextWidthW(gameFont, text, 0x0FFFFFFF), p.panelX + 15 + p.panelWidth - 6)
+        EXPECT_LE(300 + grTextWidthW(gameFont.get(), text, 0x0FFFFFFF),
+                  p.panelX + 15 + p.panelWidth - 6)
             << path << " kind " << kind << " type " << gameType;
       }
     }
   }
-  grRelease(gameFont);
 }
 
 }  // namespace

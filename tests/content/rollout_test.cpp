@@ -172,7 +172,7 @@ TEST_F(RollOut, CloseTimeZeroStaysOpen) {
 TEST_F(RollOut, DrawsTheScrollWithinItsRollersAndTheChildrenOnlyOnceSettled) {
   CVertRollOut& p = Make(10, 220, 0);
   auto* child = p.FindChild("first");
-  child->SetImage(UISTATE_NORMAL, Resources().levelBar);  // a picture well below the paper
+  child->SetImage(UISTATE_NORMAL, Resources().levelBar.get());  // a picture well below the paper
   child->y = 420;
   p.Open();
   for (int step = 1; step <= 11; step++) {
@@ -288,8 +288,8 @@ TEST_F(WinPanel, ShowsTheStatisticsWithTheTimeAsMinutesAndSeconds) {
     root_.children.clear();
     CRollOut_Win& p = Make(c.preset);
     EXPECT_EQ(p.Focused(), p.FindChild("playnextlev"));
-    p.SetWinStats(c.gameType, 12345, 2345, c.levelTime, 480, Resources().colouredBonus[CB_BOMB][0],
-                  BONUS_BOMB);
+    p.SetWinStats(c.gameType, 12345, 2345, c.levelTime, 480,
+                  Resources().colouredBonus[CB_BOMB][0].get(), BONUS_BOMB);
     EXPECT_TRUE(p.statsPending);
     EXPECT_EQ(Text(p, "varlevtime"), c.shown);
     EXPECT_EQ(Text(p, "vartotalscores"), "12345");
@@ -490,13 +490,13 @@ TEST_F(WinPanel, TheNextBonusIconIsTheFirstColourPictureOfTheBonus) {
     int kind, gameType;
     Sprite* icon;
   } cases[] = {
-      {BONUS_X2, GAME_ARCADE, r.colouredBonus[CB_X2][COLOUR_BLUE]},
-      {BONUS_QUAKE, GAME_PUZZLE, r.colouredBonus[CB_QUAKE][COLOUR_BLUE]},
-      {BONUS_MULTICOLOR, GAME_ARCADE, r.bonusMulticolor},
-      {BONUS_RANDOM, GAME_ARCADE, r.bonusRandom},
-      {BONUS_TRASH, GAME_ARCADE, r.trash},
-      {BONUS_TIME_MOVE, GAME_ARCADE, r.bonusTime},
-      {BONUS_TIME_MOVE, GAME_PUZZLE, r.colouredBonus[CB_MOVE][COLOUR_BLUE]},
+      {BONUS_X2, GAME_ARCADE, r.colouredBonus[CB_X2][COLOUR_BLUE].get()},
+      {BONUS_QUAKE, GAME_PUZZLE, r.colouredBonus[CB_QUAKE][COLOUR_BLUE].get()},
+      {BONUS_MULTICOLOR, GAME_ARCADE, r.bonusMulticolor.get()},
+      {BONUS_RANDOM, GAME_ARCADE, r.bonusRandom.get()},
+      {BONUS_TRASH, GAME_ARCADE, r.trash.get()},
+      {BONUS_TIME_MOVE, GAME_ARCADE, r.bonusTime.get()},
+      {BONUS_TIME_MOVE, GAME_PUZZLE, r.colouredBonus[CB_MOVE][COLOUR_BLUE].get()},
       {BONUS_NONE, GAME_ARCADE, nullptr},
   };
   for (const Case& c : cases) {
@@ -508,7 +508,7 @@ TEST_F(WinPanel, TheNextBonusIconIsTheFirstColourPictureOfTheBonus) {
   const int values[7] = {GAME_PUZZLE, 300, 200, 12, 90, BONUS_QUAKE, BONUS_QUAKE};
   std::copy(values, values + 7, stats.values);
   p.SetWinStats(stats);
-  EXPECT_EQ(p.nextBonusIcon, r.colouredBonus[CB_QUAKE][COLOUR_BLUE]);
+  EXPECT_EQ(p.nextBonusIcon, r.colouredBonus[CB_QUAKE][COLOUR_BLUE].get());
   EXPECT_EQ(p.nextBonusKind, BONUS_QUAKE);
   EXPECT_EQ(p.gameType, GAME_PUZZLE);
   EXPECT_EQ(Text(p, "varlevtime"), "12");
