@@ -125,7 +125,7 @@ bool LoadMap(GameState& g, const char* path) {
       ++extra;
       continue;
     }
-    Cell& cell = b.cells[filled];
+    Cell& cell = b.EditCells()[filled];
     cell.kind = kind;
     cell.lock = lock;
     if (kind == CELL_NORMAL || kind == CELL_DOUBLE) ++b.cellsToClear;
@@ -175,7 +175,10 @@ bool LoadLevel(GameState& g, GameEvents& ev, const LevelSet& set, int level) {
       AdjustedLimit(IniGetInt(ini, section, "END"), g.difficulty, g.config);
   g.bonusLevel = IniGetInt(ini, section, "BONUS") == 1;
   const int season = SeasonFromName(IniGetString(ini, section, "SEASON"));
-  if (season >= 0) g.effects.season.SetSeason(static_cast<uint8_t>(season), g.rng);
+  if (season >= 0) {
+    g.seasonMode = static_cast<uint8_t>(season);
+    g.effects.season.SetSeason(g.seasonMode, g.rng);
+  }
 
   char path[kPathMax];
   if (!JoinPath(path, set.mapDir, map.c_str())) {

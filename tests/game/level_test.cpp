@@ -56,7 +56,7 @@ TEST_F(LevelTest, MapLinesMayEndInAnyWay) {
   GameState a, b;
   ASSERT_TRUE(LoadMap(a, Scratch("crlf.map").c_str()));
   ASSERT_TRUE(LoadMap(b, Scratch("flat.map").c_str()));
-  EXPECT_EQ(std::memcmp(a.board.cells, b.board.cells, sizeof a.board.cells), 0);
+  EXPECT_EQ(std::memcmp(a.board.Cells().data(), b.board.Cells().data(), sizeof(Cell) * kCells), 0);
   EXPECT_EQ(a.board.cellsToClear, b.board.cellsToClear);
   const Board& m = a.board;
   EXPECT_EQ(m.CellAt(0, 0).kind, CELL_SPAWN);

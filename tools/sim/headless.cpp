@@ -178,9 +178,9 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
         wait = -1;
         // The board the end-of-level check last searched is usually the one waiting here.
         SwapPair moves[kMaxMoves];
-        const bool searched = IsQuietBoard(g);
-        const int n = searched ? g.quietMoves : ListMoves(g.board, moves);
-        if (searched) std::copy(g.quietMoveList, g.quietMoveList + n, moves);
+        const bool searched = g.idle.Holds(g.board);
+        const int n = searched ? g.idle.moves : ListMoves(g.board, moves);
+        if (searched) std::copy(g.idle.moveList, g.idle.moveList + n, moves);
         // Out of moves or time with brooms left (the broom is armed for the player on a
         // move level): the bot sweeps instead of swapping on.
         const bool forcedBroom = g.brooms > 0 && (g.broomArmed || g.levelCounter == 0);
