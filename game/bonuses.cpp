@@ -1,4 +1,5 @@
 // The bonus pieces: when they appear, bombs, the quake, RANDOM changes and trash.
+#include <algorithm>
 #include <utility>
 
 #include "game/rules.h"
@@ -53,14 +54,19 @@ void Explode(GameState& g, int column, int row) {
   uint8_t work[kCells];
   bool exploded[kCells] = {};
   for (int i = 0; i < kCells; ++i) work[i] = b.marks[i];
-  const int radius = g.config.bombBoomRadius;
+  // The square never reaches past the board, whatever the radius: only its cells on the
+  // board are visited (a negative radius visits none).
+  const int radius = std::min(g.config.bombBoomRadius, kColumns);
   CellPos current{column, row};
   for (;;) {
     exploded[CellIndex(current.column, current.row)] = true;
     CellPos next;
-    for (int r = current.row - radius; r <= current.row + radius; ++r) {
-      for (int c = current.column - radius; c <= current.column + radius; ++c) {
-        if (!OnBoard(c, r)) continue;
+    const int top = std::max(current.row - radius, 0);
+    const int bottom = std::min(current.row + radius, kRows - 1);
+    const int left = std::max(current.column - radius, 0);
+    const int right = std::min(current.column + radius, kColumns - 1);
+    for (int r = top; r <= bottom; ++r) {
+      for (int c = left; c <= right; ++c) {
         const Cell& cell = std::as_const(b).CellAt(c, r);
         if (!IsPlayable(cell) || cell.piece == 0 || cell.bonus == BONUS_TRASH) continue;
         work[CellIndex(c, r)] = 1;

@@ -205,6 +205,9 @@ namespace {
 
 int UpdateStep(GameState& g, GameEvents& ev, int ms) {
   ++g.steps;
+  // Only an end-of-level check of this very step may find the board at rest: a step that
+  // ends early (a removal pause, a swap, a broom erase) leaves it unsettled.
+  g.settled = false;
   Board& b = g.board;
   b.animClock += ms;
   if (b.animClock > 1000) b.animClock = 0;

@@ -184,8 +184,10 @@ int CheckLevelEnd(GameState& g, GameEvents& ev) {
       bool goesOn;
       if (g.gameType == GAME_PUZZLE) {
         // On a timed puzzle level (a bonus level) a broom cannot be armed once the time is
-        // up, so brooms left then no longer keep the level going: it would never end.
-        const bool broomsUsable = b > 0 && (c > 0 || !g.bonusLevel);
+        // up: brooms left then keep the level going only while one is armed, which stays
+        // armed there and may still erase. Unarmed, they could never be used and the level
+        // would never end.
+        const bool broomsUsable = b > 0 && (c > 0 || !g.bonusLevel || g.broomArmed);
         goesOn = broomsUsable || (c != 0 && m);
       } else
         goesOn = (c != 0 || g.levelBar.Percent() != 0) && (m || b > 0);

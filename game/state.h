@@ -188,8 +188,8 @@ struct LevelState {
   int32_t cursorPulse = 100;
   bool pulseRising = true;
   int32_t revealLeft = 0, revealTop = 0, revealRight = 0, revealBottom = 0;
-  // The last end-of-level check got past its match test: the board was at rest with no
-  // line on it (what the simulator waits for before its next move).
+  // The end-of-level check of the last update step got past its match test: the board was
+  // at rest with no line on it (what the simulator waits for before its next move).
   bool settled = false;
   bool noMoreMoves = false;
   int32_t outcome = 0;  // LevelOutcome of the ended level

@@ -337,3 +337,43 @@ TEST(Driver, ANewLevelStartsFromFreshLevelStateAndKeepsTheRun) {
   EXPECT_EQ(g.quakePeriod, 5);
   EXPECT_TRUE(g.falling) << "a level starts with pieces falling in";
 }
+
+// The simulator's inputs wait for a board at rest: nothing falls, nothing would fall or
+// refill, no line is pending. Neither the end of a removal pause nor of a broom erase is
+// such a moment (the removed or erased cells are still empty then).
+TEST(Driver, ReadyOnlyOnABoardAtRest) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  GameState g;
+  RecordingEvents ev;
+  BeginLevel(g, ev, setup, 2, 20261218);
+  g.brooms = 3;
+  int readyChecks = 0, removals = 0, erases = 0;
+  for (int input = 0; input < 12 && !g.levelEnded; ++input) {
+    RunUntilReady(g, ev);
+    if (g.levelEnded) break;
+    ASSERT_TRUE(ReadyForInput(g));
+    GameState probe = g;
+    RefillSpawnCells(probe);
+    EXPECT_FALSE(ApplyGravity(probe)) << "input " << input << ": pieces would still fall";
+    probe.board.ClearMarks();
+    DetectMatches(probe, 3, false);
+    EXPECT_FALSE(probe.board.AnyMarked()) << "input " << input << ": a line is pending";
+    ++readyChecks;
+    if (input % 4 == 3) {
+      const CellPos at = g.board.FirstPlayableCell();
+      InputBroom(g, ev, at.column, at.row);
+      erases += g.broomErasing;
+      continue;
+    }
+    SwapPair moves[kMaxMoves];
+    if (ListMoves(g.board, moves) == 0) break;
+    const int before = g.levelScore;
+    InputMove(g, ev, moves[0]);
+    while (g.board.swapping || g.removing) Update(g, ev);
+    removals += g.levelScore > before;
+  }
+  EXPECT_GE(readyChecks, 8);
+  EXPECT_GE(removals, 4) << "the swaps removed lines, so removal pauses were passed";
+  EXPECT_GE(erases, 1);
+}
