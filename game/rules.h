@@ -5,6 +5,7 @@
 // brooms.cpp, scoring.cpp.
 #pragma once
 
+#include "base/codes.h"
 #include "game/events.h"
 #include "game/state.h"
 
@@ -12,7 +13,6 @@ enum Direction : int { DIR_LEFT = 0, DIR_RIGHT = 1, DIR_UP = 2, DIR_DOWN = 3 };
 inline int Opposite(int direction) {
   return direction ^ 1;
 }
-inline constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 // Arrow key code -> direction, -1 for any other key.
 int KeyDirection(int keyCode);
 CellPos Step(CellPos from, int direction);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "fuzz/res/fuzz_setup.h"
 #include "game/level.h"
 #include "res/file.h"
