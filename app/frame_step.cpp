@@ -1,5 +1,6 @@
 #include "app/frame_step.h"
 
+#include <algorithm>
 #include <cstdint>
 
 int FrameAccumulator::Advance(float dt) {
@@ -14,9 +15,10 @@ int FrameAccumulator::Advance(float dt) {
   return steps;
 }
 
-int CentreCoordinate(int value, int screenSize, int windowSize) {
+int CentreCoordinate(int value, int64_t screenSize, int64_t windowSize) {
   if (value >= 0 && value < screenSize) return value;
-  // In 64 bits: game.ini may hold any size. Half the difference of two ints fits an int;
-  // the division still truncates toward zero.
-  return static_cast<int>((static_cast<int64_t>(screenSize) - windowSize) / 2);
+  // In 64 bits: game.ini may hold any size, magnified by the scale. The division truncates
+  // toward zero; a result beyond an int is kept at its end.
+  const int64_t centred = (screenSize - windowSize) / 2;
+  return static_cast<int>(std::clamp<int64_t>(centred, INT32_MIN, INT32_MAX));
 }

@@ -1,6 +1,8 @@
 // The fixed-step arithmetic of a frame: elapsed time, cut to 300 ms, spent in 25 ms steps.
 #pragma once
 
+#include <cstdint>
+
 struct FrameAccumulator {
   static constexpr float kStepMs = 25.0f;
   static constexpr float kMaxFrameMs = 300.0f;
@@ -14,4 +16,4 @@ struct FrameAccumulator {
 
 // The centring rule for a window coordinate read from game.ini: off the screen (below 0
 // or at the screen's size and beyond) means centred using the window's own size.
-int CentreCoordinate(int value, int screenSize, int windowSize);
+int CentreCoordinate(int value, int64_t screenSize, int64_t windowSize);

@@ -1,5 +1,8 @@
 #include "app/shell.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,24 @@ namespace {
 
 constexpr const char* kGameIni = "game.ini";
 constexpr size_t kNameMax = 255;
+constexpr int kKeyF11 = kKeyF1 + 10;
+
+// What a playable data tree holds at least: the resource lists and the pictures the asset
+// build makes (the hand-authored data/ alone has the lists but no pictures).
+constexpr const char* kEssentialData[] = {
+    "data/elem.ini",        "data/cursors/cursor.ini", "data/game_font_n.tga",
+    "data/menu_font_n.tga", "data/font_digits.tga",    "data/welcome_font.tga",
+    "data/combo.tga",       "data/icon.tga",
+};
+
+bool IsFile(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+bool IsDirectory(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 ShellState g_shell;
 ShellHooks g_hooks;
@@ -51,6 +72,31 @@ void Deactivate() {
 
 void TellSound() {
   if (g_hooks.soundActivity) g_hooks.soundActivity(g_shell.active != 0);
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return ".";
+  return buffer;
+}
+
+// game.ini's keys of the window's own size and state, which a window that was never resized
+// or maximised does not need.
+void ReadPlacementKeys() {
+  g_shell.windowWidth = IniGetInt(kGameIni, "main", "WindowWidth");
+  g_shell.windowHeight = IniGetInt(kGameIni, "main", "WindowHeight");
+  g_shell.maximized = IniGetInt(kGameIni, "main", "Maximized") != 0;
+  g_shell.placementKeysRead = !IniGetStdString(kGameIni, "main", "WindowWidth").empty() ||
+                              !IniGetStdString(kGameIni, "main", "WindowHeight").empty() ||
+                              !IniGetStdString(kGameIni, "main", "Maximized").empty();
+}
+
+void WritePlacementKeys() {
+  const bool matter = g_shell.windowWidth > 0 || g_shell.windowHeight > 0 || g_shell.maximized;
+  if (!matter && !g_shell.placementKeysRead) return;
+  IniSetInt(kGameIni, "main", "WindowWidth", g_shell.windowWidth);
+  IniSetInt(kGameIni, "main", "WindowHeight", g_shell.windowHeight);
+  IniSetInt(kGameIni, "main", "Maximized", g_shell.maximized ? 1 : 0);
 }
 
 void ReleaseFont(Font*& font) {
@@ -92,6 +138,30 @@ ShellHooks& GetShellHooks() {
 }
 void ResetShellHooks() {
   g_hooks = ShellHooks{};
+}
+
+std::string MissingDataMessage(const std::string& folder) {
+  std::string missing;
+  if (!IsDirectory("data")) {
+    missing = "there is no data folder";
+  } else {
+    for (const char* file : kEssentialData) {
+      if (IsFile(file)) continue;
+      missing = std::string("the data folder has no ") + (file + 5);
+      break;
+    }
+  }
+  if (missing.empty()) return "";
+  return "The game's data was not found: " + missing + " in " + folder +
+         ".\nBuild it with: scripts/build release teahouse_data\n"
+         "and start the game from build/release (or with ./play), or from a folder that holds "
+         "game.ini and that data folder.";
+}
+
+void ToggleFullScreen() {
+  const int flag = (~grGetFullScreen()) & 1;
+  grInit(640, 480, 16, flag, nullptr);
+  if (g_hooks.screenModeChanged) g_hooks.screenModeChanged(grGetFullScreen());
 }
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -171,7 +241,7 @@ int FrameTick() {
   }
   if (!g_shell.root || g_shell.root->ChildCount() == 0 || !g_shell.root->Child(0)) return 1;
   g_shell.root->Draw();
-  CursorDraw(static_cast<int>(dt));
+  if (g_shell.pointerOnPicture) CursorDraw(static_cast<int>(dt));
   DrawFpsOverlay();
   grPresent();
   return 0;
@@ -201,6 +271,8 @@ void MessageLoop() {
 
 void ShutDown() {
   if (!g_shell.root) return;
+  // The music and effects end softly, before anything that plays them goes.
+  plat::AudioFadeOut(kQuitFadeMs);
   // The window is usually gone by now; the notice is drawn all the same.
   grFillRect(0, 0, 640, 480, 0xFFFFFFFF);
   grText(g_shell.menuFont, 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
@@ -265,8 +337,18 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
   const int key = static_cast<int>(wparam);
   const int32_t param = static_cast<int32_t>(lparam);
   switch (msg) {
-    case plat::MSG_DESTROY:
-      if (!plat::IsFullScreen()) plat::GetWindowPos(g_shell.x, g_shell.y);
+    case plat::MSG_DESTROY: {
+      // The restored window's place in desktop pixels, also when it ends maximised; a
+      // full-screen window's corner is not the window's, so game.ini keeps the one read.
+      const plat::WindowPlacement place = plat::GetWindowPlacement();
+      if (!plat::IsFullScreen()) {
+        g_shell.x = place.x;
+        g_shell.y = place.y;
+      }
+      g_shell.windowWidth = place.width;
+      g_shell.windowHeight = place.height;
+      g_shell.maximized = place.maximized;
+    }
       plat::PostQuitMessage();
       return 0;
     case plat::MSG_SIZE:
@@ -289,12 +371,20 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
       return 0;
     case plat::MSG_NCHITTEST:
       ShowSystemCursor(0);
+      g_shell.pointerOnPicture = true;
       break;
     case plat::MSG_NCMOUSEMOVE:
       if (!SystemCursorShown()) ShowSystemCursor(1);
+      g_shell.pointerOnPicture = false;
       break;
     case plat::MSG_KEYDOWN:
     case plat::MSG_SYSKEYDOWN:
+      // F11 and Alt+Enter switch between window and full screen, whatever screen shows.
+      if ((msg == plat::MSG_KEYDOWN && key == kKeyF11) ||
+          (msg == plat::MSG_SYSKEYDOWN && key == kKeyEnter)) {
+        ToggleFullScreen();
+        return 0;
+      }
       DispatchEvent(MSG_KEYDOWN, key, param);
       // Alt alone does not open the system menu; Alt+F4 still reaches the default.
       if (msg == plat::MSG_SYSKEYDOWN && key == kKeyAlt) return 0;
@@ -350,13 +440,27 @@ int RunGame(const ShellOptions& options) {
   plat::UseSdlBackend();
   if (!plat::Init(options.platform)) {
     std::fputs(plat::InitError().c_str(), stderr);
+    const bool noDisplay = plat::InitFailureKind() == plat::InitFailure::NoDisplay;
     plat::Shutdown();
-    return 2;
+    return noDisplay ? 1 : 2;
   }
   plat::SetLogSink(&LogSink);
   plat::SetWndProc(&WndProc);
   g_shell.fpsOverlay = options.fps;
   TimerInit();
+
+  // Without its data the game could only show a box per missing picture: one clear message
+  // instead, before any window.
+  const std::string missing = MissingDataMessage(CurrentFolder());
+  if (!missing.empty()) {
+    std::fprintf(stderr, "teahouse: %s\n", missing.c_str());
+    plat::MessageBox(missing.c_str(), "Teahouse: no game data");  // the log keeps it too
+    IniFlushCache();
+    plat::SetWndProc(nullptr);
+    plat::SetLogSink(nullptr);
+    plat::Shutdown();
+    return 1;
+  }
 
   std::string name = IniGetStdString(kGameIni, "main", "name");
   if (name.size() > kNameMax) name.resize(kNameMax);
@@ -369,10 +473,16 @@ int RunGame(const ShellOptions& options) {
     g_shell.ys = IniGetInt(kGameIni, "main", "ys");
     g_shell.alwaysActive = IniGetInt(kGameIni, "main", "AlwaysActive");
     g_shell.minimize = IniGetInt(kGameIni, "main", "Minimize");
+    ReadPlacementKeys();
+    // game.ini's place is in desktop pixels, whatever the scale; the window's size there
+    // is the picture's size magnified (or the player's own).
     int screenW = 0, screenH = 0;
     plat::ScreenSize(screenW, screenH);
-    g_shell.x = CentreCoordinate(g_shell.x, screenW, g_shell.xs);
-    g_shell.y = CentreCoordinate(g_shell.y, screenH, g_shell.ys);
+    const int64_t scale = plat::WindowScale();
+    const int64_t outerW = g_shell.windowWidth > 0 ? g_shell.windowWidth : g_shell.xs * scale;
+    const int64_t outerH = g_shell.windowHeight > 0 ? g_shell.windowHeight : g_shell.ys * scale;
+    g_shell.x = CentreCoordinate(g_shell.x, screenW * scale, outerW);
+    g_shell.y = CentreCoordinate(g_shell.y, screenH * scale, outerH);
     if (plat::RaiseExistingInstance(name)) {
       // The running game comes forward; this one starts nothing and writes nothing, and
       // says so, so that a start that seems to do nothing is explained.
@@ -381,7 +491,13 @@ int RunGame(const ShellOptions& options) {
       plat::Shutdown();
       return 0;
     }
-    if (!plat::CreateMainWindow(name, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
+    plat::WindowPlacement place;
+    place.x = g_shell.x;
+    place.y = g_shell.y;
+    place.width = g_shell.windowWidth;
+    place.height = g_shell.windowHeight;
+    place.maximized = g_shell.maximized;
+    if (!plat::CreateMainWindow(name, place, g_shell.xs, g_shell.ys)) {
       LogPrint("the window could not be created\n");
     }
     JoystickInit();
@@ -408,6 +524,7 @@ int RunGame(const ShellOptions& options) {
     IniSetInt(kGameIni, "main", "y", g_shell.y);
     IniSetInt(kGameIni, "main", "xs", g_shell.xs);
     IniSetInt(kGameIni, "main", "ys", g_shell.ys);
+    WritePlacementKeys();
     plat::DestroyMainWindow();  // usually gone already; nothing happens then
   }
   IniFlushCache();

@@ -19,7 +19,15 @@ struct ShellState {
   int alwaysActive = 0;
   int minimize = 0;    // > 0: minimise on deactivation; -1 while minimised by the game
   int fullScreen = 0;  // game.ini's FullScreen (the display starts with it)
+  // The window's size in desktop pixels when the player resized it (0: the scale's) and
+  // whether it was maximised; written back only when game.ini has them or they matter.
+  int windowWidth = 0, windowHeight = 0;
+  bool maximized = false;
+  bool placementKeysRead = false;
   int active = 1;
+  // The pointer is over the picture: the game's cursor is drawn only then (the system
+  // cursor shows everywhere else).
+  bool pointerOnPicture = false;
   FrameAccumulator frame;
   std::unique_ptr<UIWnd> root;
   Font* gameFont = nullptr;
@@ -60,3 +68,11 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam);
 void DispatchEvent(int code, int key, int32_t param);
 // The loading-progress step between start-up steps (the hook, or the plain step).
 void ShellLoadingProgress(float fraction);
+// Switches between window and full screen as the options screen does (F11, Alt+Enter) and
+// tells the layers above (ShellHooks::screenModeChanged).
+void ToggleFullScreen();
+// The data tree the game needs: empty when it is there, else the message that says what is
+// missing, where the game looked and how to build it.
+std::string MissingDataMessage(const std::string& folder);
+// How long the music and effects take to fade out when the game closes.
+inline constexpr int kQuitFadeMs = 40;

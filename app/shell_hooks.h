@@ -35,6 +35,10 @@ struct ShellHooks {
   std::function<void()> soundDebugDump;            // the typed word "wavtracer"
   // The typed level commands: 0 next level, 1 restart, 2 lose, 3 win, 4 add a broom.
   std::function<void(int command)> levelCommand;
+  // The screen mode changed outside the options screen (F11, Alt+Enter): the display's
+  // full-screen flag (grGetFullScreen) now holds `fullScreenFlag`. The options screen
+  // follows it here (its mode widget, the player's setting).
+  std::function<void(int fullScreenFlag)> screenModeChanged;
 };
 
 ShellHooks& GetShellHooks();

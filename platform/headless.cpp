@@ -3,10 +3,12 @@
 // mixer makes at the rate the virtual clock sets.
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio_fade.h"
 #include "platform/backends.h"
 #include "platform/script.h"
 
@@ -36,6 +38,18 @@ class Headless final : public Services {
     x_ = x, y_ = y, w_ = w, h_ = h;
     minimized_ = false;
     return true;
+  }
+  bool CreatePlacedWindow(const std::string& title, const WindowPlacement& place, int w,
+                          int h) override {
+    CreateMainWindow(title, place.x, place.y, w, h);
+    placement_ = place;
+    return true;
+  }
+  // The virtual window is never resized or maximised by anybody: it keeps what it was given.
+  WindowPlacement GetWindowPlacement() override {
+    WindowPlacement p = placement_;
+    p.x = x_, p.y = y_;
+    return p;
   }
   void DestroyMainWindow() override {
     if (!window_) return;
@@ -100,7 +114,7 @@ class Headless final : public Services {
   void WaitMessage() override {
     Message m;
     for (int guard = 0; guard < 1000000; ++guard) {
-      if (!queue.empty()) return;
+      if (!queue.empty() || QuitSignalPending()) return;
       ScriptPlayer::Step step = player_.Next(VirtualMs(), m);
       if (step == ScriptPlayer::Step::Message) {
         queue.push_front(m);
@@ -132,10 +146,20 @@ class Headless final : public Services {
     audio_ = {rate, channels, fill, user};
     audioOpen_ = true;
     audioPaused_ = false;
+    fade_.Reset();
     carry_ = 0;
     return true;
   }
-  void AudioClose() override { audioOpen_ = false; }
+  void AudioClose() override {
+    audioOpen_ = false;
+    fade_.Reset();
+  }
+  // The ramp is pulled at once: the virtual clock does not wait.
+  void AudioFadeOut(int ms) override {
+    if (!audioOpen_ || audioPaused_) return;
+    fade_.Start(static_cast<int>(static_cast<int64_t>(audio_.rate) * std::max(ms, 1) / 1000));
+    PullAudio(static_cast<uint64_t>(audio_.rate) * std::max(ms, 1) / 1000);
+  }
   void AudioPause(bool paused) override { audioPaused_ = paused; }
 
   void Advance(uint32_t ms) {
@@ -145,9 +169,15 @@ class Headless final : public Services {
     const uint64_t scaled = static_cast<uint64_t>(audio_.rate) * ms + carry_;
     const uint64_t frames = scaled / 1000;
     carry_ = scaled % 1000;
+    PullAudio(frames);
+  }
+  void PullAudio(uint64_t frames) {
     if (frames == 0) return;
     lastAudio_.assign(static_cast<size_t>(frames) * audio_.channels, 0);
-    audio_.fill(lastAudio_.data(), static_cast<int>(frames), audio_.user);
+    if (!fade_.Silent()) {
+      audio_.fill(lastAudio_.data(), static_cast<int>(frames), audio_.user);
+      fade_.Apply(lastAudio_.data(), static_cast<int>(frames), audio_.channels);
+    }
     pulled_ += frames;
   }
   uint64_t VirtualMs() const { return ticks_.load() / kTicksPerMs; }
@@ -187,6 +217,8 @@ class Headless final : public Services {
     void* user = nullptr;
   } audio_;
   bool audioOpen_ = false, audioPaused_ = false;
+  AudioFade fade_;
+  WindowPlacement placement_;
   uint64_t carry_ = 0;
 };
 

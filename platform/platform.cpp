@@ -2,6 +2,8 @@
 // and after Shutdown the null services answer, so the timer and the log work everywhere.
 #include "platform/platform.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -21,7 +23,37 @@ struct PlatformState {
   WndProc wndProc = nullptr;
   LogSink logSink = nullptr;
   std::string initError;
+  InitFailure failure = InitFailure::None;
+  bool signalsInstalled = false;
+  struct sigaction oldInt {
+  }, oldTerm{};
 };
+
+// Quit requests by signal: counted in the handler, taken by PeekMessage.
+volatile sig_atomic_t g_quitSignals = 0;
+sig_atomic_t g_quitSignalsTaken = 0;
+
+extern "C" void OnQuitSignal(int) {
+  g_quitSignals = g_quitSignals + 1;
+}
+
+// No SA_RESTART: a wait in progress (a message box, a sleep) returns and sees the request.
+void InstallQuitSignals(PlatformState& s) {
+  if (s.signalsInstalled) return;
+  struct sigaction action {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, &s.oldInt);
+  sigaction(SIGTERM, &action, &s.oldTerm);
+  s.signalsInstalled = true;
+}
+void RemoveQuitSignals(PlatformState& s) {
+  if (!s.signalsInstalled) return;
+  sigaction(SIGINT, &s.oldInt, nullptr);
+  sigaction(SIGTERM, &s.oldTerm, nullptr);
+  s.signalsInstalled = false;
+}
 
 PlatformState& State() {
   static PlatformState state;
@@ -106,6 +138,15 @@ void Log(const char* format, ...) {
   }
 }
 
+bool QuitSignalPending() {
+  return g_quitSignals != g_quitSignalsTaken;
+}
+bool TakeQuitSignal() {
+  if (!QuitSignalPending()) return false;
+  g_quitSignalsTaken = g_quitSignals;
+  return true;
+}
+
 // ---- Free functions -----------------------------------------------------------------
 
 void SetSdlFactory(BackendFactory factory) {
@@ -116,13 +157,20 @@ bool Init(const Options& options) {
   PlatformState& s = State();
   Shutdown();
   s.initError.clear();
+  s.failure = InitFailure::None;
   s.options = options;
+  InstallQuitSignals(s);
+  g_quitSignalsTaken = g_quitSignals;  // a request belongs to the run it arrives in
   if (options.backend == Backend::Headless) {
     s.services = MakeHeadless(options, s.initError);
   } else {
     if (g_makeSdl) s.services = g_makeSdl(options, s.initError);
-    if (!s.services && s.initError.empty()) {
-      // No display at all: the game still starts and shuts down, as a run without input.
+    if (!s.services && !s.initError.empty() && s.failure == InitFailure::None) {
+      s.failure = InitFailure::Script;
+    }
+    if (!s.services && !g_makeSdl) {
+      // A program built without the SDL backend: it starts and shuts down as a run
+      // without input.
       Log("no display available: running without a window\n");
       s.options.backend = Backend::Headless;
       Options none;
@@ -131,16 +179,26 @@ bool Init(const Options& options) {
     }
   }
   if (!s.services) {
+    if (s.failure == InitFailure::None) s.failure = InitFailure::Script;
     s.services = std::make_unique<Services>();
+    RemoveQuitSignals(s);
     return false;
   }
   return true;
+}
+
+void SetInitFailure(InitFailure failure) {
+  State().failure = failure;
+}
+InitFailure InitFailureKind() {
+  return State().failure;
 }
 
 void Shutdown() {
   PlatformState& s = State();
   s.services.reset();
   s.options = Options{};
+  RemoveQuitSignals(s);
 }
 
 Backend ActiveBackend() {
@@ -184,6 +242,16 @@ int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
 
 bool CreateMainWindow(const std::string& title, int x, int y, int clientW, int clientH) {
   return Active().CreateMainWindow(title, x, y, clientW, clientH);
+}
+bool CreateMainWindow(const std::string& title, const WindowPlacement& place, int clientW,
+                      int clientH) {
+  return Active().CreatePlacedWindow(title, place, clientW, clientH);
+}
+WindowPlacement GetWindowPlacement() {
+  return Active().GetWindowPlacement();
+}
+int WindowScale() {
+  return Active().WindowScale();
 }
 void DestroyMainWindow() {
   Active().DestroyMainWindow();
@@ -229,6 +297,7 @@ bool PeekMessage(Message& out) {
   return Active().PeekMessage(out);
 }
 void WaitMessage() {
+  if (QuitSignalPending()) return;
   Active().WaitMessage();
 }
 void DispatchMessage(const Message& message) {
@@ -293,6 +362,9 @@ void AudioClose() {
 }
 void AudioPause(bool paused) {
   Active().AudioPause(paused);
+}
+void AudioFadeOut(int ms) {
+  Active().AudioFadeOut(ms);
 }
 
 }  // namespace plat

@@ -49,6 +49,13 @@ struct Options {
 // input). False only when the script cannot be read or has bad lines; InitError() tells
 // why, and nothing has been started.
 bool Init(const Options& options);
+// Why Init failed: a bad script (the shell exits 2) or no display for a windowed run (exit 1).
+enum class InitFailure { None, Script, NoDisplay };
+InitFailure InitFailureKind();
+// A windowed run refuses SDL's offscreen and dummy video drivers, which show nothing: the
+// game would run unseen. Tests that need a window without a display set this variable to 1
+// (docs/platform.md); nobody sets it by accident.
+inline constexpr const char* kAllowHiddenDisplayVariable = "TEAHOUSE_TEST_ALLOW_NO_DISPLAY";
 // The SDL backend is a library of its own (teahouse_platform_sdl), so that programs without
 // a window (the level simulator, the rules' tests) link no SDL at all. A program that wants
 // it calls UseSdlBackend() before Init; until then Backend::Sdl starts as a run without a
@@ -74,6 +81,22 @@ int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam);
 // Creates the one window with `title`, outer top-left corner (x, y) and a client area of
 // clientW x clientH logical pixels. Returns false when no window could be made.
 bool CreateMainWindow(const std::string& title, int x, int y, int clientW, int clientH);
+// Where the window goes and comes back: what game.ini keeps, in desktop pixels whatever the
+// scale, so a window keeps its place when the magnification changes.
+struct WindowPlacement {
+  int x = 0, y = 0;           // outer top-left corner, desktop pixels
+  int width = 0, height = 0;  // client size in desktop pixels; 0: the picture's size x scale
+  bool maximized = false;
+};
+// Creates the one window at `place`, hidden until the first frame is presented (so no empty
+// or half-made window flashes up); clientW x clientH is the logical client size.
+bool CreateMainWindow(const std::string& title, const WindowPlacement& place, int clientW,
+                      int clientH);
+// The window's place as a restored window: a maximised or full-screen window reports the
+// corner and size it comes back to, and whether it was maximised.
+WindowPlacement GetWindowPlacement();
+// Desktop pixels per logical pixel (the picture's magnification); 1 without a window system.
+int WindowScale();
 // Destroys the window; the window procedure receives MSG_DESTROY. Safe when there is none.
 void DestroyMainWindow();
 bool HasMainWindow();
@@ -148,5 +171,15 @@ using AudioFill = void (*)(int16_t* out, int frames, void* user);
 bool AudioOpen(int rate, int channels, AudioFill fill, void* user);
 void AudioClose();
 void AudioPause(bool paused);
+// Lowers the whole output to silence over `ms` milliseconds and waits until it is silent
+// (the music and effects end softly instead of with a click); the output stays silent until
+// it is closed. Nothing when no output is open or it is paused.
+void AudioFadeOut(int ms);
+
+// ---- Quitting -------------------------------------------------------------------------
+// SIGINT and SIGTERM ask the game to close as the system's close would, whatever it is
+// doing: the next PeekMessage returns a close message, a waiting WaitMessage returns, and a
+// message box that is showing is taken down. True while such a request is not yet taken.
+bool QuitSignalPending();
 
 }  // namespace plat

@@ -2,11 +2,19 @@
 // letterboxed, desktop full screen, SDL events turned into the game's window messages,
 // game controllers and joysticks, the SDL audio device feeding the game's mixer.
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
+#include "platform/audio_fade.h"
 #include "platform/backends.h"
 #include "platform/held_input.h"
 #include "platform/instance.h"
@@ -23,6 +31,8 @@ constexpr int kStickDeadZone = 3200;  // about a tenth of the stick's travel
 // is kept where the magnification cannot overflow and SDL can place a window.
 constexpr int kMaxLogicalPos = 1 << 20;
 constexpr int kMaxLogicalSize = 16384;
+// Room for a window's frame and caption around its client area.
+constexpr int kFrameW = 32, kFrameH = 64;
 
 int DesktopPos(int logical, int scale) {
   return std::clamp(logical, -kMaxLogicalPos, kMaxLogicalPos) * scale;
@@ -44,7 +54,9 @@ class Sdl final : public Services {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
       Log("joystick: %s\n", SDL_GetError());
     }
-    scale_ = options.scale > 0 ? std::min(options.scale, 8) : AutoScale();
+    // Never larger than the desktop's usable area, whatever --scale asks.
+    const int fit = FitScale();
+    scale_ = options.scale > 0 ? std::clamp(options.scale, 1, fit) : fit;
     if (options.fullscreenOverride == 1) fullScreen_ = true;
   }
 
@@ -62,18 +74,42 @@ class Sdl final : public Services {
   }
 
   bool CreateMainWindow(const std::string& title, int x, int y, int w, int h) override {
+    WindowPlacement place;
+    place.x = DesktopPos(x, scale_);
+    place.y = DesktopPos(y, scale_);
+    return CreatePlacedWindow(title, place, w, h);
+  }
+
+  bool CreatePlacedWindow(const std::string& title, const WindowPlacement& place, int w,
+                          int h) override {
     if (window_) return true;
     w_ = w;
     h_ = h;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    // Hidden until the first frame: the renderer may make the window again, and an empty
+    // window must not flash up before the picture.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), DesktopPos(x, scale_), DesktopPos(y, scale_),
-                               DesktopSize(w, scale_), DesktopSize(h, scale_), flags);
+    if (place.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    normal_ = place;
+    normal_.x = std::clamp(place.x, -kMaxLogicalPos * 8, kMaxLogicalPos * 8);
+    normal_.y = std::clamp(place.y, -kMaxLogicalPos * 8, kMaxLogicalPos * 8);
+    normal_.maximized = false;
+    int cw = DesktopSize(w, scale_), ch = DesktopSize(h, scale_);
+    if (place.width > 0 && place.height > 0) {
+      cw = std::min(place.width, kMaxLogicalSize);
+      ch = std::min(place.height, kMaxLogicalSize);
+    }
+    FitUsable(cw, ch);
+    normal_.width = cw;
+    normal_.height = ch;
+    maximized_ = place.maximized;
+    window_ = SDL_CreateWindow(title.c_str(), normal_.x, normal_.y, cw, ch, flags);
     if (!window_) {
       Log("window: %s\n", SDL_GetError());
       return false;
     }
-    SetWindowPos(x, y);  // the position given is the outer corner
+    shown_ = false;
+    PlaceOuterCorner(normal_.x, normal_.y);
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) {
@@ -118,16 +154,40 @@ class Sdl final : public Services {
 
   void SetWindowPos(int x, int y) override {
     if (!window_ || fullScreen_) return;
-    int top = 0, left = 0;
-    SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
-    SDL_SetWindowPosition(window_, DesktopPos(x, scale_) + left, DesktopPos(y, scale_) + top);
+    PlaceOuterCorner(DesktopPos(x, scale_), DesktopPos(y, scale_));
+    normal_.x = DesktopPos(x, scale_);
+    normal_.y = DesktopPos(y, scale_);
   }
+
+  WindowPlacement GetWindowPlacement() override {
+    WindowPlacement p = normal_;
+    if (window_ && !fullScreen_ && !maximized_) {
+      // The window's place now, in case the system moved it without telling.
+      int cx = 0, cy = 0, top = 0, left = 0;
+      SDL_GetWindowPosition(window_, &cx, &cy);
+      SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+      p.x = cx - left;
+      p.y = cy - top;
+    }
+    p.maximized = maximized_;
+    // The size the scale gives is no size of its own: game.ini keeps 0 for it.
+    if (p.width == DesktopSize(w_, scale_) && p.height == DesktopSize(h_, scale_)) {
+      p.width = p.height = 0;
+    }
+    return p;
+  }
+
+  int WindowScale() override { return scale_; }
 
   void SetClientSize(int width, int height) override {
     w_ = width;
     h_ = height;
     if (window_ && !fullScreen_) {
-      SDL_SetWindowSize(window_, DesktopSize(width, scale_), DesktopSize(height, scale_));
+      int cw = DesktopSize(width, scale_), ch = DesktopSize(height, scale_);
+      FitUsable(cw, ch);
+      SDL_SetWindowSize(window_, cw, ch);
+      normal_.width = cw;
+      normal_.height = ch;
     }
   }
 
@@ -184,7 +244,7 @@ class Sdl final : public Services {
   }
 
   void WaitMessage() override {
-    while (queue.empty()) {
+    while (queue.empty() && !QuitSignalPending()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
       if (window_ && instance_.PollRaiseRequest()) ComeForward();
@@ -197,7 +257,10 @@ class Sdl final : public Services {
 
   void Present(const uint16_t* pixels, int width, int height, int pitch) override {
     Services::Present(pixels, width, height, pitch);
-    if (!renderer_ || !pixels || width <= 0 || height <= 0) return;
+    if (!renderer_ || !pixels || width <= 0 || height <= 0) {
+      ShowWindowOnce();
+      return;
+    }
     if (!texture_ || texW_ != width || texH_ != height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
@@ -210,22 +273,55 @@ class Sdl final : public Services {
       }
     }
     SDL_UpdateTexture(texture_, nullptr, pixels, pitch);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const Rect r = FitPicture(outW, outH, width, height);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    RenderTexture();
+    if (ShowWindowOnce()) RenderTexture();
   }
 
+  // The window appears with its first picture. True when it was shown just now.
+  bool ShowWindowOnce() {
+    if (shown_ || !window_) return false;
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    return true;
+  }
+
+  // A message box in a process of its own, so that a quit signal can take it down: the
+  // game waits for it, and on SIGINT or SIGTERM ends it and goes on closing.
   void MessageBox(const char* text, const char* caption) override {
     Services::MessageBox(text, caption);  // kept in the log as well
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "",
-                                 text ? text : "", window_) != 0) {
-      Log("message box: %s\n", SDL_GetError());
+    if (QuitSignalPending()) return;
+    const char* c = caption ? caption : "";
+    const char* t = text ? text : "";
+    const pid_t pid = fork();
+    if (pid < 0) {
+      if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr) != 0) {
+        Log("message box: %s\n", SDL_GetError());
+      }
+      return;
     }
+    if (pid == 0) {
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr);
+      if (rc != 0) {
+        const char* why = SDL_GetError();
+        ssize_t ignored = write(2, why, std::strlen(why));
+        (void)ignored;
+      }
+      _exit(rc == 0 ? 0 : 3);
+    }
+    int status = 0;
+    for (;;) {
+      const pid_t r = waitpid(pid, &status, 0);
+      if (r == pid) break;
+      if (r < 0 && errno != EINTR) return;
+      if (QuitSignalPending()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return;
+      }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) Log("message box: not shown\n");
   }
 
   // ---- Joystick ----------------------------------------------------------------------
@@ -300,6 +396,9 @@ class Sdl final : public Services {
     fill_ = fill;
     user_ = user;
     channels_ = channels;
+    rate_ = rate;
+    fade_.Reset();
+    audioPaused_ = false;
     SDL_AudioSpec want{}, have{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -319,17 +418,37 @@ class Sdl final : public Services {
   void AudioClose() override {
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    fade_.Reset();
   }
 
   void AudioPause(bool paused) override {
     if (audio_ != 0) SDL_PauseAudioDevice(audio_, paused ? 1 : 0);
+    audioPaused_ = paused;
+  }
+
+  void AudioFadeOut(int ms) override {
+    if (audio_ == 0 || audioPaused_) return;
+    SDL_LockAudioDevice(audio_);
+    fade_.Start(static_cast<int>(static_cast<int64_t>(rate_) * std::max(ms, 1) / 1000));
+    SDL_UnlockAudioDevice(audio_);
+    // The callback plays the ramp; give it the ramp's time and a buffer or two more.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms + 200);
+    while (!fade_.Silent() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len) {
     Sdl* s = static_cast<Sdl*>(self);
     const int frames = len / (2 * s->channels_);
-    s->fill_(reinterpret_cast<int16_t*>(stream), frames, s->user_);
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    if (s->fade_.Silent()) {
+      std::memset(stream, 0, static_cast<size_t>(len));
+      return;
+    }
+    s->fill_(out, frames, s->user_);
+    s->fade_.Apply(out, frames, s->channels_);
   }
 
   // A second start asked this game to come forward: minimise and restore, as the
@@ -341,12 +460,69 @@ class Sdl final : public Services {
 
   static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-  static int AutoScale() {
+  // The largest magnification whose window, frame and caption included, fits the desktop's
+  // usable area (at least 1).
+  static int FitScale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    // Room for the window's frame and caption.
-    const int s = std::min((usable.w - 32) / kPictureW, (usable.h - 64) / kPictureH);
+    const int s = std::min((usable.w - kFrameW) / kPictureW, (usable.h - kFrameH) / kPictureH);
     return std::clamp(s, 1, 8);
+  }
+
+  // A client size that, with its frame, fits the usable area, keeping its aspect.
+  static void FitUsable(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const int maxW = std::max(usable.w - kFrameW, kPictureW / 4);
+    const int maxH = std::max(usable.h - kFrameH, kPictureH / 4);
+    if (w <= maxW && h <= maxH) return;
+    const Rect r = FitPicture(std::min(w, maxW), std::min(h, maxH), w, h);
+    w = std::max(r.w, 1);
+    h = std::max(r.h, 1);
+  }
+
+  // The position given is the outer corner: the frame's size is taken off when known.
+  void PlaceOuterCorner(int x, int y) {
+    int top = 0, left = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+    SDL_SetWindowPosition(window_, x + left, y + top);
+  }
+
+  void RenderTexture() {
+    if (!renderer_ || !texture_) return;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Rect r = FitPicture(outW, outH, texW_, texH_);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Whether a window point lies on the picture (not on the bars beside it).
+  bool OnPicture(int wx, int wy) {
+    if (!window_) return false;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Rect r = FitPicture(ww, wh, kPictureW, kPictureH);
+    return wx >= r.x && wy >= r.y && wx < r.x + r.w && wy < r.y + r.h;
+  }
+
+  // The restored window's place and size, kept while it is neither maximised nor full
+  // screen, so that game.ini gets them back whatever state the window ends in.
+  void NoteNormalPlace() {
+    if (!window_ || fullScreen_) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    if (maximized_) return;
+    int cx = 0, cy = 0, top = 0, left = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(window_, &cx, &cy);
+    SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+    SDL_GetWindowSize(window_, &cw, &ch);
+    normal_.x = cx - left;
+    normal_.y = cy - top;
+    if (cw > 0 && ch > 0) normal_.width = cw, normal_.height = ch;
   }
 
   void DestroyWindowNow() {
@@ -505,10 +681,21 @@ class Sdl final : public Services {
             Post(MSG_SIZE, SIZE_MINIMIZED, 0);
             break;
           case SDL_WINDOWEVENT_MAXIMIZED:
+            maximized_ = true;
             Post(MSG_SIZE, SIZE_MAXIMIZED, ScriptPlayer::PackPos(w_, h_));
             break;
           case SDL_WINDOWEVENT_RESTORED:
+            if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) maximized_ = false;
             Post(MSG_SIZE, SIZE_RESTORED, ScriptPlayer::PackPos(w_, h_));
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NoteNormalPlace();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            // Frames may be stopped (inactive): the last picture is shown again, so a window
+            // dragged across the game leaves no trail.
+            if (shown_) RenderTexture();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             Post(MSG_ACTIVATEAPP, 1, 0);
@@ -540,7 +727,13 @@ class Sdl final : public Services {
         break;
       case SDL_MOUSEMOTION: {
         const uint32_t pos = PicturePos(e.motion.x, e.motion.y);
-        Post(MSG_NCHITTEST, 0, pos);
+        // Over the bars beside the picture the pointer is outside the game's area: the
+        // system cursor shows there and the game's is not drawn.
+        if (OnPicture(e.motion.x, e.motion.y)) {
+          Post(MSG_NCHITTEST, 0, pos);
+        } else {
+          Post(MSG_NCMOUSEMOVE, 0, pos);
+        }
         Post(MSG_MOUSEMOVE, held_.ButtonFlags(), pos);
         break;
       }
@@ -564,6 +757,9 @@ class Sdl final : public Services {
   int texW_ = 0, texH_ = 0;
   int scale_ = 1;
   int w_ = 0, h_ = 0;  // logical client size
+  bool shown_ = false;
+  bool maximized_ = false;
+  WindowPlacement normal_;  // the restored window's place, desktop pixels
   bool fullScreen_ = false;
   bool vsync_ = true;
   InstanceLock instance_;
@@ -580,6 +776,9 @@ class Sdl final : public Services {
   AudioFill fill_ = nullptr;
   void* user_ = nullptr;
   int channels_ = 2;
+  int rate_ = 44100;
+  bool audioPaused_ = false;
+  AudioFade fade_;
 
   bool hasScript_ = false;
   ScriptPlayer player_;
@@ -593,11 +792,34 @@ void UseSdlBackend() {
   SetSdlFactory(&MakeSdl);
 }
 
+namespace {
+std::string NoDisplayText(const std::string& why) {
+  return "teahouse: no display was found (" + why +
+         "), so the game cannot open its window.\n"
+         "Start it on a desktop session (DISPLAY or WAYLAND_DISPLAY set), or run it without\n"
+         "a window: teahouse --headless --script FILE (see README, \"Scripted runs\").\n";
+}
+}  // namespace
+
 std::unique_ptr<Services> MakeSdl(const Options& options, std::string& error) {
   std::vector<ScriptCommand> script;
   if (!LoadScript(options, script, error)) return nullptr;
+  // Quit signals are the platform's own (a close, even while a message box shows).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log("display: %s\n", SDL_GetError());
+    error = NoDisplayText(SDL_GetError());
+    SetInitFailure(InitFailure::NoDisplay);
+    return nullptr;
+  }
+  // SDL falls back to drivers that show nothing: a game there would run unseen for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* allow = std::getenv(kAllowHiddenDisplayVariable);
+  const bool invisible =
+      driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+  if (invisible && !(allow && !std::strcmp(allow, "1"))) {
+    error = NoDisplayText(std::string("only SDL's \"") + driver + "\" video driver");
+    SetInitFailure(InitFailure::NoDisplay);
+    SDL_Quit();
     return nullptr;
   }
   return std::make_unique<Sdl>(options, std::move(script));

@@ -19,6 +19,11 @@ class Services {
   // Window
   virtual bool RaiseExistingInstance(const std::string&) { return false; }
   virtual bool CreateMainWindow(const std::string&, int, int, int, int) { return false; }
+  virtual bool CreatePlacedWindow(const std::string&, const WindowPlacement&, int, int) {
+    return false;
+  }
+  virtual WindowPlacement GetWindowPlacement() { return {}; }
+  virtual int WindowScale() { return 1; }
   virtual void DestroyMainWindow() {}
   virtual bool HasMainWindow() { return false; }
   virtual void ScreenSize(int& width, int& height) { width = 1920, height = 1080; }
@@ -55,6 +60,7 @@ class Services {
   virtual bool AudioOpen(int, int, AudioFill, void*) { return false; }
   virtual void AudioClose() {}
   virtual void AudioPause(bool) {}
+  virtual void AudioFadeOut(int) {}
 
   // Shared by the backends.
   std::deque<Message> queue;
@@ -69,6 +75,11 @@ class Services {
   };
   Frame lastFrame;
 };
+
+// A quit signal arrived and has not been taken as a close message yet.
+bool QuitSignalPending();
+// Takes the pending quit signal (true once per request).
+bool TakeQuitSignal();
 
 // The procedure registered by the game; 0 when none is registered.
 int32_t CallWndProc(uint32_t msg, uint32_t wparam, uint32_t lparam);

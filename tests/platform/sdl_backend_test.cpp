@@ -1,10 +1,13 @@
-// The SDL backend on SDL's dummy video and audio drivers: no display is needed, so this
-// runs wherever the tests run.
+// The SDL backend on SDL's dummy video and audio drivers (a 1024 x 768 desktop): no display
+// is needed, so this runs wherever the tests run. A windowed game refuses these drivers
+// unless the tests' own variable allows them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,14 +21,23 @@ int32_t Record(uint32_t msg, uint32_t wparam, uint32_t lparam) {
   return DefWindowProc(msg, wparam, lparam);
 }
 
+// The SDL window of the run (the dummy driver has no focus to ask).
+SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 100000; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  }
+  return nullptr;
+}
+
 class SdlBackend : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv(kAllowHiddenDisplayVariable, "1", 1);
     Options o;
     o.backend = Backend::Sdl;
-    o.scale = 2;
+    o.scale = 2;  // more than the dummy desktop holds: 1 is used
     UseSdlBackend();
     ASSERT_TRUE(Init(o)) << InitError();
     ASSERT_EQ(ActiveBackend(), Backend::Sdl);
@@ -72,8 +84,8 @@ void Silence(int16_t* out, int frames, void*) {
   for (int i = 0; i < frames * 2; ++i) out[i] = 0;
 }
 
-// Positions are logical (desktop pixels over the scale of 2): what is set reads back, also
-// left of or above the desktop, so game.ini keeps the place the window had.
+// Positions are logical (desktop pixels over the scale): what is set reads back, also left
+// of or above the desktop, so the display's own placing keeps the place the window had.
 TEST_F(SdlBackend, WindowPositionRoundTripsInLogicalUnits) {
   ASSERT_TRUE(CreateMainWindow("sdl place", 10, 20, 640, 480));
   int x = 0, y = 0;
@@ -90,8 +102,148 @@ TEST_F(SdlBackend, WindowPositionRoundTripsInLogicalUnits) {
   ScreenSize(sw, sh);
   SDL_DisplayMode mode;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
-  EXPECT_EQ(sw, mode.w / 2);
-  EXPECT_EQ(sh, mode.h / 2);
+  EXPECT_EQ(sw, mode.w / WindowScale());
+  EXPECT_EQ(sh, mode.h / WindowScale());
+}
+
+// Without the tests' variable the dummy and offscreen drivers are no display: the windowed
+// game would run unseen, so Init refuses, saying how to run headless.
+TEST(SdlDisplay, InvisibleDriversAreRefusedUnlessTestsAllowThem) {
+  UseSdlBackend();
+  for (const char* driver : {"dummy", "offscreen"}) {
+    SCOPED_TRACE(driver);
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    for (const char* allow : {"", "0", "yes"}) {
+      setenv(kAllowHiddenDisplayVariable, allow, 1);
+      Options o;
+      o.backend = Backend::Sdl;
+      EXPECT_FALSE(Init(o)) << allow;
+      EXPECT_EQ(InitFailureKind(), InitFailure::NoDisplay);
+      EXPECT_NE(InitError().find("no display was found"), std::string::npos) << InitError();
+      EXPECT_NE(InitError().find("--headless"), std::string::npos) << InitError();
+      Shutdown();
+    }
+    unsetenv(kAllowHiddenDisplayVariable);
+    Options o;
+    o.backend = Backend::Sdl;
+    EXPECT_FALSE(Init(o));
+    Shutdown();
+    setenv(kAllowHiddenDisplayVariable, "1", 1);
+    EXPECT_TRUE(Init(o)) << InitError();
+    EXPECT_EQ(InitFailureKind(), InitFailure::None);
+    Shutdown();
+  }
+  // A bad script is another failure, whatever the display.
+  Options bad;
+  bad.backend = Backend::Sdl;
+  bad.scriptText = "jump 3\n";
+  EXPECT_FALSE(Init(bad));
+  EXPECT_EQ(InitFailureKind(), InitFailure::Script);
+  Shutdown();
+}
+
+// Whatever --scale asks, the window fits the desktop's usable area (1024 x 768 here).
+TEST(SdlDisplay, ScaleNeverMakesTheWindowLargerThanTheDesktop) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv(kAllowHiddenDisplayVariable, "1", 1);
+  UseSdlBackend();
+  for (int scale : {0, 1, 2, 8}) {
+    SCOPED_TRACE(scale);
+    Options o;
+    o.backend = Backend::Sdl;
+    o.scale = scale;
+    ASSERT_TRUE(Init(o)) << InitError();
+    EXPECT_EQ(WindowScale(), 1);
+    ASSERT_TRUE(CreateMainWindow("sdl scale", 0, 0, 640, 480));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(TheWindow(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    Shutdown();
+  }
+}
+
+// game.ini keeps the place in desktop pixels and a size of the player's own: it comes back
+// as given, too large a size shrinks to the usable area keeping its shape, and the size the
+// scale gives reads 0 (nothing of the player's to keep).
+TEST_F(SdlBackend, PlacementComesBackAsKeptAndFitsTheDesktop) {
+  struct Case {
+    WindowPlacement given;
+    int wantW, wantH;  // the window's client size
+    int readW, readH;  // what GetWindowPlacement reports
+  } cases[] = {
+      {{100, 50, 800, 600, false}, 800, 600, 800, 600},
+      {{-40, 7, 0, 0, false}, 640, 480, 0, 0},
+      {{0, 0, 640, 480, false}, 640, 480, 0, 0},
+      {{3, 4, 4000, 3000, false}, 938, 704, 938, 704},  // 992 x 704 usable, 4:3 kept
+      {{10, 20, 700, 500, true}, 700, 500, 700, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given.width);
+    ASSERT_TRUE(CreateMainWindow("sdl placement", c.given, 640, 480));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(TheWindow(), &w, &h);
+    EXPECT_EQ(w, c.wantW);
+    EXPECT_EQ(h, c.wantH);
+    const WindowPlacement p = GetWindowPlacement();
+    EXPECT_EQ(p.x, c.given.x);
+    EXPECT_EQ(p.y, c.given.y);
+    EXPECT_EQ(p.width, c.readW);
+    EXPECT_EQ(p.height, c.readH);
+    EXPECT_EQ(p.maximized, c.given.maximized);
+    int lw = 0, lh = 0;
+    GetClientSize(lw, lh);  // the picture's logical size stays the game's
+    EXPECT_EQ(lw, 640);
+    DestroyMainWindow();
+  }
+}
+
+// The window is made hidden and appears with its first picture, not before.
+TEST_F(SdlBackend, WindowIsHiddenUntilItsFirstFrame) {
+  ASSERT_TRUE(CreateMainWindow("sdl hidden", 0, 0, 640, 480));
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Message m;
+  while (PeekMessage(m)) DispatchMessage(m);
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) << "messages do not show it";
+  std::vector<uint16_t> frame(640 * 480, 0x001F);
+  Present(frame.data(), 640, 480, 1280);
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+}
+
+// An expose (a window dragged across the game while its frames are stopped) shows the last
+// picture again without the game presenting anything.
+TEST_F(SdlBackend, ExposeShowsTheLastFrameAgain) {
+  ASSERT_TRUE(CreateMainWindow("sdl expose", 0, 0, 640, 480));
+  std::vector<uint16_t> frame(640 * 480, 0x07E0);  // green
+  Present(frame.data(), 640, 480, 1280);
+  SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+  ASSERT_NE(surface, nullptr);
+  auto centre = [&] {
+    Uint8 r = 0, g = 0, b = 0;
+    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + 240 * surface->pitch;
+    Uint32 px = 0;
+    std::memcpy(&px, row + 320 * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    SDL_GetRGB(px, surface->format, &r, &g, &b);
+    // The colour it is, within the rounding of 16-bit colour.
+    if (r > 240 && g < 16 && b < 16) return std::string("red");
+    if (r < 16 && g > 240 && b < 16) return std::string("green");
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  };
+  EXPECT_EQ(centre(), "green");
+  // Something else painted over the window.
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
+  EXPECT_EQ(centre(), "red");
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  Message m;
+  while (PeekMessage(m)) {
+  }
+  EXPECT_EQ(centre(), "green");
 }
 
 // game.ini may hold any int: magnified by the scale it must not overflow, and the window
@@ -118,8 +270,11 @@ TEST_F(SdlBackend, ExtremePositionsAndSizesAreKeptInRange) {
 TEST_F(SdlBackend, AudioOpensAndClosesOnTheDummyDevice) {
   EXPECT_TRUE(AudioOpen(44100, 2, &Silence, nullptr));
   AudioPause(true);
+  AudioFadeOut(40);  // paused: nothing to fade, returns at once
   AudioPause(false);
+  AudioFadeOut(40);  // the callback plays the ramp; then the output stays silent
   AudioClose();
+  AudioFadeOut(40);  // closed: nothing
   EXPECT_FALSE(AudioOpen(44100, 2, nullptr, nullptr));
 }
 
@@ -150,7 +305,7 @@ class SdlEvents : public SdlBackend {
     std::vector<std::pair<uint32_t, uint32_t>> out;
     Message m;
     while (PeekMessage(m)) {
-      if (m.msg == MSG_NCHITTEST) continue;
+      if (m.msg == MSG_NCHITTEST || m.msg == MSG_NCMOUSEMOVE) continue;
       out.push_back({m.msg, withParams ? m.lparam : m.wparam});
     }
     return out;
@@ -268,7 +423,8 @@ TEST_F(SdlEvents, TextTypedWithTheLeftAltHeldIsNotACharacter) {
 }
 
 TEST_F(SdlEvents, MousePositionsAreMappedIntoThePicture) {
-  // The window is 1280 x 960 (scale 2): window points halve.
+  // A window of 1280 x 960: window points halve.
+  SDL_SetWindowSize(TheWindow(), 1280, 960);
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.x = 641;
@@ -277,6 +433,35 @@ TEST_F(SdlEvents, MousePositionsAreMappedIntoThePicture) {
   MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2000, -5);
   EXPECT_EQ(Take(true),
             (Msgs{{MSG_MOUSEMOVE, 320u | (240u << 16)}, {MSG_LBUTTONDOWN, 639u | (0u << 16)}}));
+}
+
+// The pointer is over the game's area only on the picture: on the bars beside it (and
+// outside the window) the system cursor shows, and the game's cursor goes.
+TEST_F(SdlEvents, PointerOnTheBarsIsOutsideThePicture) {
+  SDL_SetWindowSize(TheWindow(), 1280, 480);  // the picture at 320..959, bars either side
+  struct Case {
+    int x, y;
+    uint32_t want;
+  } cases[] = {{100, 240, MSG_NCMOUSEMOVE},
+               {320, 240, MSG_NCHITTEST},
+               {959, 0, MSG_NCHITTEST},
+               {960, 479, MSG_NCMOUSEMOVE},
+               {1279, 10, MSG_NCMOUSEMOVE}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = c.x;
+    e.motion.y = c.y;
+    SDL_PushEvent(&e);
+    std::vector<uint32_t> seen;
+    Message m;
+    while (PeekMessage(m)) seen.push_back(m.msg);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{c.want, MSG_MOUSEMOVE})) << c.x;
+  }
+  Window(SDL_WINDOWEVENT_LEAVE);
+  Message m;
+  ASSERT_TRUE(PeekMessage(m));
+  EXPECT_EQ(m.msg, uint32_t(MSG_NCMOUSEMOVE));
 }
 
 TEST_F(SdlEvents, SecondClickIsADoubleClickAndButtonsAreFlagged) {
