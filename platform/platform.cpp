@@ -294,6 +294,11 @@ void ShowSystemCursor(bool show) {
 }
 
 bool PeekMessage(Message& out) {
+  // A quit signal is the system's close, taken before anything else that waits.
+  if (TakeQuitSignal()) {
+    out = {MSG_CLOSE, 0, 0};
+    return true;
+  }
   return Active().PeekMessage(out);
 }
 void WaitMessage() {

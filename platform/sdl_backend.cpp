@@ -179,10 +179,13 @@ class Sdl final : public Services {
 
   int WindowScale() override { return scale_; }
 
+  // A window the player sized keeps its size while the picture's size stays the same (the
+  // picture is fitted into it); a new picture size sizes the window by the scale.
   void SetClientSize(int width, int height) override {
+    const bool same = width == w_ && height == h_;
     w_ = width;
     h_ = height;
-    if (window_ && !fullScreen_) {
+    if (window_ && !fullScreen_ && !same) {
       int cw = DesktopSize(width, scale_), ch = DesktopSize(height, scale_);
       FitUsable(cw, ch);
       SDL_SetWindowSize(window_, cw, ch);
@@ -300,6 +303,9 @@ class Sdl final : public Services {
       return;
     }
     if (pid == 0) {
+      // A group of its own: the box may be shown by a process SDL starts in turn, and
+      // the whole group goes when the game takes the box down.
+      setpgid(0, 0);
       signal(SIGINT, SIG_DFL);
       signal(SIGTERM, SIG_DFL);
       const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr);
@@ -316,6 +322,7 @@ class Sdl final : public Services {
       if (r == pid) break;
       if (r < 0 && errno != EINTR) return;
       if (QuitSignalPending()) {
+        kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return;

@@ -1,6 +1,7 @@
-// Runs the built game with scripts, headless or in a window on SDL's dummy drivers, each run
-// in a fresh working directory of its own with its own runtime directory (so runs in
-// parallel never meet).
+// Runs the built game with scripts, headless, in a window on SDL's dummy drivers (which the
+// game allows only with the tests' own variable), or in a real window on a virtual X
+// display, each run in a fresh working directory of its own with its own runtime directory
+// (so runs in parallel never meet).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "platform/instance.h"
+#include "platform/platform.h"
 
 extern char** environ;
 
@@ -111,17 +114,20 @@ class E2E : public testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_};
-    if (windowed) {
-      // A window without a display: SDL's dummy video and audio.
-      env.push_back("SDL_VIDEODRIVER=dummy");
-      env.push_back("SDL_AUDIODRIVER=dummy");
+    std::set<std::string> dropped = {"XDG_RUNTIME_DIR"};
+    if (windowed && env_.empty()) {
+      // A window without a display: SDL's dummy video and audio, allowed for tests only.
+      env_ = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+              std::string(plat::kAllowHiddenDisplayVariable) + "=1"};
+    }
+    for (const std::string& var : env_) {
+      const size_t eq = var.find('=');
+      dropped.insert(var.substr(0, eq));
+      if (eq != std::string::npos) env.push_back(var);  // a bare name is only dropped
     }
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
-      if (var.rfind("XDG_RUNTIME_DIR=", 0) == 0) continue;
-      if (windowed &&
-          (var.rfind("SDL_VIDEODRIVER=", 0) == 0 || var.rfind("SDL_AUDIODRIVER=", 0) == 0))
-        continue;
+      if (dropped.count(var.substr(0, var.find('=')))) continue;
       env.push_back(var);
     }
     std::vector<char*> envp;
@@ -157,8 +163,54 @@ class E2E : public testing::Test {
     return Wait(Start(dir, script, extra, windowed));
   }
 
+  // A virtual X display for real windows: its number, or empty when Xvfb cannot start.
+  std::string StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
+                                     "0",    "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    if (rc == 0) {
+      running_.insert(pid);
+      char c;
+      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    }
+    close(fds[0]);
+    return number;
+  }
+
+  // The environment of a real window on the virtual display `number`.
+  void UseXDisplay(const std::string& number) {
+    env_ = {"DISPLAY=:" + number, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY",
+            plat::kAllowHiddenDisplayVariable};
+  }
+
+  bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
   std::string base_, runtime_;
   std::set<pid_t> running_;
+  // Environment of the next windowed runs: NAME=VALUE set, a bare NAME removed. Empty:
+  // SDL's dummy drivers.
+  std::vector<std::string> env_;
 };
 
 const char kDefaultIni[] =
@@ -220,6 +272,7 @@ TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
 TEST_F(E2E, MissingGameIniIsLikeNoName) {
   const std::string dir = base_ + "/w";
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(kData.c_str(), (dir + "/data").c_str()), 0);
   EXPECT_EQ(Run(dir, ""), 0) << ReadFile(dir + ".err");
   EXPECT_FALSE(Exists(dir + "/game.ini"));
 }
@@ -313,6 +366,166 @@ TEST_F(E2E, SecondWindowedStartRaisesTheFirstWhileHeadlessRunsGoOn) {
   EXPECT_EQ(Wait(pid), 0) << ReadFile(first + ".err");
   EXPECT_NE(ReadFile(first + "/game.ini"), kDefaultIni) << "the settings are written back";
   EXPECT_FALSE(Exists(socket));
+}
+
+// Without a display a windowed start would run unseen at a full core: it says there is no
+// display and how to run headless, and ends with 1, having written nothing.
+TEST_F(E2E, WithoutADisplayAWindowedStartRefusesToRunUnseen) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+       plat::kAllowHiddenDisplayVariable},
+      {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", plat::kAllowHiddenDisplayVariable},
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", plat::kAllowHiddenDisplayVariable},
+      {"SDL_VIDEODRIVER=dummy", std::string(plat::kAllowHiddenDisplayVariable) + "=yes"},
+  };
+  int n = 0;
+  for (const std::vector<std::string>& env : cases) {
+    SCOPED_TRACE(env[0]);
+    const std::string dir = MakeWorkDir("w" + std::to_string(n++), kDefaultIni);
+    const std::set<std::string> before = Listing(dir);
+    env_ = env;
+    EXPECT_EQ(Run(dir, "wait 100\n", {}, true), 1);
+    const std::string err = ReadFile(dir + ".err");
+    EXPECT_NE(err.find("no display was found"), std::string::npos) << err;
+    EXPECT_NE(err.find("teahouse --headless --script FILE"), std::string::npos) << err;
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+  }
+}
+
+// A data tree that is missing, or the hand-authored one without the built pictures, is one
+// clear error: on stderr, in the log and in one message box (a headless run's boxes go to
+// the log), naming the folder and the command that builds the data; the game ends with 1.
+TEST_F(E2E, MissingDataIsOneClearErrorNamingFolderAndBuild) {
+  int n = 0;
+  for (const char* kind : {"none", "lists only", "one font missing"}) {
+    SCOPED_TRACE(kind);
+    const std::string dir = base_ + "/d" + std::to_string(n++);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    WriteFile(dir + "/game.ini", kDefaultIni);
+    if (std::string(kind) != "none") {
+      ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+      for (const std::string& name : Listing(kData)) {
+        const bool built = name.size() > 4 && (name.substr(name.size() - 4) == ".tga" ||
+                                               name.substr(name.size() - 3) == ".fh");
+        if (std::string(kind) == "lists only" && built) continue;
+        if (std::string(kind) == "one font missing" && name == "combo.tga") continue;
+        ASSERT_EQ(symlink((kData + "/" + name).c_str(), (dir + "/data/" + name).c_str()), 0);
+      }
+    }
+    EXPECT_EQ(Run(dir, "wait 100\n"), 1);
+    const std::string err = ReadFile(dir + ".err");
+    EXPECT_NE(err.find("data was not found"), std::string::npos) << err;
+    EXPECT_NE(err.find(" in " + dir + "."), std::string::npos) << err;
+    EXPECT_NE(err.find("scripts/build release teahouse_data"), std::string::npos) << err;
+    const std::string log = ReadFile(dir + "/gerr.log");
+    size_t boxes = 0;
+    for (size_t at = log.find("MessageBox:"); at != std::string::npos;
+         at = log.find("MessageBox:", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, 1u) << log;
+    EXPECT_NE(log.find(dir), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+  }
+}
+
+// SIGTERM and SIGINT close the game as the system's close would: it shuts down normally and
+// writes its settings back, also while it is busy running frames.
+TEST_F(E2E, QuitSignalsCloseTheGameAndItsSettingsAreSaved) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const std::string dir = MakeWorkDir("s" + std::to_string(sig), kDefaultIni);
+    const pid_t pid = Start(dir, "wait 100\nshot up.png\nwait 86400000\n");
+    ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/up.png"); })) << ReadFile(dir + ".err");
+    ASSERT_EQ(kill(pid, sig), 0);
+    EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
+    std::map<std::string, std::string> keys;
+    for (const auto& [k, v] : Keys(ReadFile(dir + "/game.ini"))) keys[k] = v;
+    EXPECT_EQ(keys["x"], "640") << "the centred place is written back";
+    EXPECT_EQ(keys["y"], "300");
+  }
+}
+
+// A real window on a virtual X display. Xvfb comes with scripts/setup; without it this test
+// cannot show what it shows, and says so by failing.
+class E2EWindow : public E2E {
+ protected:
+  void SetUp() override {
+    E2E::SetUp();
+    display_ = StartXvfb();
+    ASSERT_FALSE(display_.empty()) << "Xvfb could not be started (scripts/setup installs it)";
+    UseXDisplay(display_);
+  }
+  std::string display_;
+};
+
+// A message box blocks the game until it is answered, but not a quit signal: the box goes
+// and the game closes normally, saving what a close saves.
+TEST_F(E2EWindow, QuitSignalTakesDownAShowingMessageBox) {
+  const std::string dir = base_ + "/w";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  WriteFile(dir + "/game.ini", kDefaultIni);
+  // A data tree with one cursor picture missing: its loader shows "file not found".
+  ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+  for (const std::string& name : Listing(kData)) {
+    if (name == "cursors") continue;
+    ASSERT_EQ(symlink((kData + "/" + name).c_str(), (dir + "/data/" + name).c_str()), 0);
+  }
+  ASSERT_EQ(mkdir((dir + "/data/cursors").c_str(), 0755), 0);
+  const std::set<std::string> cursors = Listing(kData + "/cursors");
+  ASSERT_TRUE(cursors.count("cursor1.tga"));
+  for (const std::string& name : cursors) {
+    if (name == "cursor1.tga") continue;
+    ASSERT_EQ(
+        symlink((kData + "/cursors/" + name).c_str(), (dir + "/data/cursors/" + name).c_str()), 0);
+  }
+  const pid_t pid = Start(dir, "wait 600000\n", {"--scale", "1"}, true);
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadFile(dir + "/gerr.log").find("MessageBox:") != std::string::npos;
+  })) << ReadFile(dir + ".err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the box waits for an answer";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
+  EXPECT_NE(ReadFile(dir + "/game.ini"), kDefaultIni) << "the settings are written back";
+}
+
+// game.ini keeps the window's place in desktop pixels whatever the scale, and a size and
+// maximised state of the player's own come back as they were.
+TEST_F(E2EWindow, WindowPlaceAndSizeComeBackWhateverTheScale) {
+  struct Case {
+    const char* scale;
+    const char* extra;  // more keys of game.ini
+    std::map<std::string, std::string> want;
+  } cases[] = {
+      {"1", "", {{"x", "100"}, {"y", "60"}}},
+      {"2", "", {{"x", "100"}, {"y", "60"}}},
+      {"2",
+       "WindowWidth=800\nWindowHeight=600\n",
+       {{"x", "100"},
+        {"y", "60"},
+        {"WindowWidth", "800"},
+        {"WindowHeight", "600"},
+        {"Maximized", "0"}}},
+      {"1", "Maximized=1\n", {{"Maximized", "1"}, {"WindowWidth", "0"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scale) + " " + c.extra);
+    const std::string ini =
+        "[main]\nname=TeahouseE2E\nx=100\ny=60\nxs=640\nys=480\n"
+        "AlwaysActive=1\nMinimize=0\nFullScreen=0\n" +
+        std::string(c.extra);
+    const std::string dir = MakeWorkDir("p" + std::to_string(n++), ini);
+    EXPECT_EQ(Run(dir, "wait 300\nquit\n", {"--scale", c.scale}, true), 0)
+        << ReadFile(dir + ".err");
+    std::map<std::string, std::string> keys;
+    for (const auto& [k, v] : Keys(ReadFile(dir + "/game.ini"))) keys[k] = v;
+    for (const auto& [k, v] : c.want) EXPECT_EQ(keys[k], v) << k;
+    if (std::string(c.extra).empty()) {
+      EXPECT_EQ(keys.count("WindowWidth"), 0u) << "an unchanged window adds no keys";
+    }
+  }
 }
 
 }  // namespace
