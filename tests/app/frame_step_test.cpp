@@ -45,7 +45,9 @@ TEST(FrameStep, LongFramesAreCutTo300Milliseconds) {
 
 TEST(FrameStep, CentringRuleUsesTheWindowsOwnSize) {
   struct Case {
-    int value, screen, size, want;
+    int value;
+    int64_t screen, size;
+    int want;
   } cases[] = {
       {-1, 1920, 640, 640},
       {1920, 1920, 640, 640},
@@ -58,6 +60,12 @@ TEST(FrameStep, CentringRuleUsesTheWindowsOwnSize) {
       // game.ini is outside input: any size it holds is centred without overflowing.
       {-1, 1080, INT_MIN, 1073742364},
       {INT_MIN, 1920, INT_MAX, -1073740863},
+      // Desktop pixels: a screen and window magnified by the scale (here 3).
+      {-1, 1920 * 3, 640 * 3, 1920},
+      {1920 * 3 - 1, 1920 * 3, 640 * 3, 1920 * 3 - 1},
+      // A size beyond an int once magnified: the result is kept at an int's end.
+      {-1, 1080, -int64_t{1} << 34, INT_MAX},
+      {-1, 1080, int64_t{1} << 34, INT_MIN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " on " << c.screen);

@@ -288,6 +288,105 @@ TEST_F(Shell, SystemCursorHidesInTheGameAreaAndShowsOverTheFrame) {
   EXPECT_TRUE(SystemCursorShown());
 }
 
+// F11 and Alt+Enter switch between window and full screen as the options screen would
+// (through the display), tell the layers above, and go no further; other keys pass on.
+TEST_F(Shell, F11AndAltEnterSwitchTheScreenMode) {
+  grInit(640, 480, 16, 0, nullptr);
+  std::vector<int> told;
+  GetShellHooks().screenModeChanged = [&](int flag) { told.push_back(flag); };
+  struct Case {
+    uint32_t msg;
+    int key;
+    bool toggles;
+  } cases[] = {
+      {plat::MSG_KEYDOWN, 0x7A, true},      // F11
+      {plat::MSG_SYSKEYDOWN, 13, true},     // Alt+Enter
+      {plat::MSG_KEYDOWN, 13, false},       // Enter alone
+      {plat::MSG_SYSKEYDOWN, 0x7A, false},  // Alt+F11
+      {plat::MSG_KEYDOWN, 0x79, false},     // F10
+      {plat::MSG_KEYUP, 0x7A, false},
+  };
+  int mode = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    events.clear();
+    told.clear();
+    WndProc(c.msg, static_cast<uint32_t>(c.key), 1);
+    if (c.toggles) {
+      mode ^= 1;
+      EXPECT_TRUE(events.empty());
+      EXPECT_EQ(told, std::vector<int>{mode});
+    } else {
+      EXPECT_EQ(events.size(), 1u);
+      EXPECT_TRUE(told.empty());
+    }
+    EXPECT_EQ(grGetFullScreen(), mode);
+    EXPECT_EQ(plat::IsFullScreen(), mode == 1);
+  }
+  // Other bits of the flag stay as they were; without a hook nothing else happens.
+  grInit(640, 480, 16, 6, nullptr);
+  GetShellHooks().screenModeChanged = nullptr;
+  WndProc(plat::MSG_KEYDOWN, 0x7A, 1);
+  EXPECT_EQ(grGetFullScreen(), 1);
+}
+
+// One cursor: the game's cursor is drawn only while the pointer is over the picture (after
+// a hit test there), not before it has come in and not after it left for the frame.
+TEST_F(Shell, GameCursorIsDrawnOnlyWhileThePointerIsOverThePicture) {
+  grInit(640, 480, 16, 0, nullptr);
+  Sprite* arrow = grCreateSprite(2, 2, "arrow");
+  ASSERT_NE(arrow, nullptr);
+  grSetTarget(arrow);
+  grFillRect(0, 0, 2, 2, 0xFFFF0000);
+  grSetTarget(grGetScreen());
+  CursorCreate(arrow);
+  auto drawnAt = [&](int x, int y) {
+    grFillRect(0, 0, 640, 480, 0xFF000000);
+    EXPECT_EQ(FrameTick(), 0);
+    std::vector<uint16_t> frame;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::HeadlessLastFrame(frame, w, h));
+    return frame.at(static_cast<size_t>(y) * w + x) == 0xF800;
+  };
+  EXPECT_FALSE(drawnAt(0, 0)) << "not before the pointer came in";
+  WndProc(plat::MSG_NCHITTEST, 0, Pos(10, 20));
+  WndProc(plat::MSG_MOUSEMOVE, 0, Pos(10, 20));
+  EXPECT_TRUE(drawnAt(10, 20));
+  WndProc(plat::MSG_NCMOUSEMOVE, 0, 0);
+  EXPECT_FALSE(drawnAt(10, 20)) << "gone when the pointer left";
+  EXPECT_TRUE(SystemCursorShown());
+  WndProc(plat::MSG_NCHITTEST, 0, Pos(30, 40));
+  WndProc(plat::MSG_MOUSEMOVE, 0, Pos(30, 40));
+  EXPECT_TRUE(drawnAt(30, 40));
+  EXPECT_FALSE(SystemCursorShown());
+  grRelease(arrow);
+}
+
+void Loud(int16_t* out, int frames, void*) {
+  for (int i = 0; i < frames * 2; ++i) out[i] = 12000;
+}
+
+// Closing, the music and effects fade out before anything that plays them goes: the last
+// samples the output gives before the layers' sound shutdown are silence.
+TEST_F(Shell, ShutDownFadesTheSoundOutBeforeTheLayersStopIt) {
+  ASSERT_TRUE(plat::AudioOpen(44100, 2, &Loud, nullptr));
+  plat::HeadlessAdvance(10);
+  uint64_t pulledAtRemoval = 0;
+  std::vector<int16_t> lastAtRemoval;
+  GetShellHooks().removeAllScreens = [&] {
+    pulledAtRemoval = plat::HeadlessAudioFramesPulled();
+    lastAtRemoval = plat::HeadlessLastAudio();
+    while (::Shell().root->ChildCount()) ::Shell().root->RemoveChild(::Shell().root->Child(0));
+  };
+  const uint64_t before = plat::HeadlessAudioFramesPulled();
+  ShutDown();
+  EXPECT_EQ(pulledAtRemoval, before + 44100u * kQuitFadeMs / 1000);
+  ASSERT_FALSE(lastAtRemoval.empty());
+  EXPECT_GT(lastAtRemoval.front(), 11000);
+  EXPECT_EQ(lastAtRemoval.back(), 0);
+  plat::AudioClose();
+}
+
 TEST_F(Shell, EventsWithoutARootAreDropped) {
   ::Shell().root.reset();
   WndProc(plat::MSG_KEYDOWN, 13, 1);

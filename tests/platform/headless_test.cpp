@@ -149,6 +149,61 @@ TEST_F(Headless, AudioPullsRateTimesElapsedCarryingTheRemainder) {
   EXPECT_FALSE(AudioOpen(0, 2, &Ramp, &next));
 }
 
+void Loud(int16_t* out, int frames, void*) {
+  for (int i = 0; i < frames * 2; ++i) out[i] = 20000;
+}
+
+// Closing softly: the output falls from its level to silence over the fade and stays
+// silent, while frames are still pulled at the clock's rate.
+TEST_F(Headless, FadeOutLowersTheOutputToSilenceAndKeepsItThere) {
+  Start("");
+  ASSERT_TRUE(AudioOpen(44100, 2, &Loud, nullptr));
+  HeadlessAdvance(10);
+  EXPECT_EQ(HeadlessLastAudio().front(), 20000);
+  const uint64_t before = HeadlessAudioFramesPulled();
+  AudioFadeOut(40);
+  EXPECT_EQ(HeadlessAudioFramesPulled(), before + 1764u);  // 40 ms pulled at once
+  const std::vector<int16_t> ramp = HeadlessLastAudio();
+  ASSERT_EQ(ramp.size(), 1764u * 2);
+  EXPECT_GT(ramp.front(), 19900);
+  EXPECT_EQ(ramp[0], ramp[1]) << "both channels alike";
+  for (size_t i = 2; i < ramp.size(); i += 2) ASSERT_LE(ramp[i], ramp[i - 2]) << i;
+  EXPECT_LT(ramp[ramp.size() / 2], 10100);  // half way, half the level
+  EXPECT_GT(ramp[ramp.size() / 2], 9900);
+  EXPECT_EQ(ramp.back(), 0);
+  HeadlessAdvance(16);
+  for (int16_t v : HeadlessLastAudio()) ASSERT_EQ(v, 0);
+  // A new output plays at its level again; a paused or closed one has nothing to fade.
+  AudioClose();
+  AudioFadeOut(40);
+  ASSERT_TRUE(AudioOpen(44100, 2, &Loud, nullptr));
+  HeadlessAdvance(10);
+  EXPECT_EQ(HeadlessLastAudio().back(), 20000);
+  AudioPause(true);
+  const uint64_t paused = HeadlessAudioFramesPulled();
+  AudioFadeOut(40);
+  EXPECT_EQ(HeadlessAudioFramesPulled(), paused);
+}
+
+// The virtual window keeps the place it was made at: a size and maximised state of the
+// player's own come back unchanged (nobody resizes it), the corner as moved.
+TEST_F(Headless, PlacedWindowKeepsWhatItWasGiven) {
+  Start("");
+  WindowPlacement place{-20, 30, 800, 600, true};
+  ASSERT_TRUE(CreateMainWindow("placed", place, 640, 480));
+  EXPECT_EQ(WindowScale(), 1);
+  int w = 0, h = 0;
+  GetClientSize(w, h);
+  EXPECT_EQ(w, 640);
+  SetWindowPos(5, 6);
+  const WindowPlacement p = GetWindowPlacement();
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 6);
+  EXPECT_EQ(p.width, 800);
+  EXPECT_EQ(p.height, 600);
+  EXPECT_TRUE(p.maximized);
+}
+
 TEST_F(Headless, ShotWritesTheLastPresentedFrame) {
   const std::string path = testing::TempDir() + "headless_shot.png";
   std::remove(path.c_str());
