@@ -160,11 +160,37 @@ TEST_F(E2E, ScriptedRunOfHundredsOfFramesEndsCleanly) {
                 "click 5 5 right\nkey down 16\nwait 3000\nkey up 16\nwait 800\n"),
             0)
       << ReadFile(dir + ".err");
-  // The centred window on the headless 1920 x 1080 screen; everything else as read.
+  // The centred window on the headless 1920 x 1080 screen; everything else as read, but
+  // for the screen mode: a fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"name", "TeahouseE2E"}, {"x", "640"},          {"y", "300"},      {"xs", "640"},
-      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "0"}};
+      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "1"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, AFirstRunQuitBeforeANameLeavesMainWithAnEmptyLastPlayer) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n", {"--window"}), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), "[MAIN]\r\nMAIN_PLAYER=\r\nmain_name=MAIN\r\n");
+  // --window kept the run windowed and is not remembered.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+}
+
+TEST_F(E2E, ThePlayersSettingsAreAppliedAtStartAndSavedAtTheEnd) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  const std::string profiles =
+      "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+      "main_name=Ann\r\n";
+  WriteFile(dir + "/profiles.ini", profiles);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n"), 0) << ReadFile(dir + ".err");
+  // Windowed as the player chose; the shutdown save filled in the rest of the record.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+  const std::string after = ReadFile(dir + "/profiles.ini");
+  EXPECT_NE(after.find("MAIN_BUBBLES=1\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("MAIN_SCREENMODE=0\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("ARCADE_HARDBROOMCOUNT=0\r\n"), std::string::npos) << after;
 }
 
 TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
@@ -172,10 +198,10 @@ TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
   EXPECT_EQ(Run(dir, "wait 100\nquit\nwait 100000\n"), 0) << ReadFile(dir + ".err");
   // Missing keys read as 0: a window at 0, 0 (on screen, so not centred) of size 0 x 0.
   // Written in the order FullScreen, x, y, xs, ys, each new key going to the top of the
-  // section, so they read back in the reverse order.
+  // section, so they read back in the reverse order. A fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"ys", "0"}, {"xs", "0"},         {"y", "0"},
-      {"x", "0"},  {"FullScreen", "0"}, {"name", "TeahouseE2E"}};
+      {"x", "0"},  {"FullScreen", "1"}, {"name", "TeahouseE2E"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
 }
 
@@ -192,10 +218,11 @@ TEST_F(E2E, CommandLineScreenModeHoldsForThatRunOnly) {
   EXPECT_EQ(Run(dir, "", {"--scale", "0"}), 2);
 }
 
-TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
+TEST_F(E2E, WithoutANameTheGameStartsAndWritesOnlyTheProfiles) {
   const std::string ini = "[main]\nx=5\ny=6\nFullScreen=1\n";
   const std::string dir = MakeWorkDir("w", ini);
-  const std::set<std::string> before = Listing(dir);
+  std::set<std::string> before = Listing(dir);
+  before.insert("profiles.ini");  // start-up still loads the profiles, which makes the file
   EXPECT_EQ(Run(dir, "wait 1000\n"), 0) << ReadFile(dir + ".err");
   EXPECT_EQ(ReadFile(dir + "/game.ini"), ini);
   std::set<std::string> after = Listing(dir);
