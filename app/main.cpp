@@ -2,12 +2,12 @@
 #include <cstdio>
 
 #include "app/cursor.h"
-#include "app/placeholder.h"
 #include "app/shell.h"
 #include "app/shell_hooks.h"
 #include "content/resources.h"
 #include "menus/menu_hooks.h"
 #include "menus/profiles.h"
+#include "menus/screens.h"
 #include "res/ini.h"
 #include "snd/sound.h"
 #include "snd/sound_device.h"
@@ -42,12 +42,10 @@ void RegisterLayerHooks(ShellHooks& hooks) {
   hooks.releaseGameData = [] { ReleaseGameResources(); };
   hooks.cursorSprite = [] { return PlayerCursorSprite(); };
   GetMenuHooks().setCursor = [](Sprite* sprite) { CursorSet(sprite, 0, 0); };
-  hooks.createFirstScreen = [] {
-    // Until the menus exist the placeholder stands in for the first screen, and like it
-    // starts the menu music.
-    PlayMusic(IniGetString("data/sounds/snd.ini", "menu", "name"));
-    return MakePlaceholderScreen();
-  };
+  hooks.createFirstScreen = [] { return std::unique_ptr<UIWnd>(std::make_unique<UIFirstMenu>()); };
+  hooks.setLoadingProgress = [](float fraction) { SetLoadingProgress(fraction); };
+  hooks.removeAllScreens = [] { ShowScreen(nullptr); };
+  GetMenuHooks().root = [] { return Shell().root.get(); };
 }
 
 }  // namespace

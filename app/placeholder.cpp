@@ -24,5 +24,10 @@ int PlaceholderScreen::Draw() {
 }
 
 std::unique_ptr<UIWnd> MakePlaceholderScreen() {
-  return std::make_unique<PlaceholderScreen>();
+  auto screen = std::make_unique<PlaceholderScreen>();
+  // Made before the shell loads its fonts: the screen takes its own reference.
+  Font* menuFont = grLoadFont("data/menu_font_n.tga");
+  screen->SetFont(menuFont);
+  if (menuFont) grRelease(menuFont);
+  return screen;
 }
