@@ -1,6 +1,7 @@
 // Where the menus meet the game screen and the roll-out panels.
 #include <cstring>
 
+#include "menus/menu_hooks.h"
 #include "menus/profiles.h"
 #include "menus/screens.h"
 
@@ -8,11 +9,25 @@ std::unique_ptr<UIWnd> MakeGameScreen() {
   return nullptr;
 }
 
-void OpenConfirmPanel(UIWnd*, const char*, int) {}
+namespace {
 
-void OpenErrorPanel(UIWnd*, const char*) {}
+void OpenPanel(UIWnd* owner, const char* preset, int mode) {
+  if (GetMenuHooks().openPanel) GetMenuHooks().openPanel(owner, preset, mode);
+}
 
-void OpenNamePanel(UIWnd*) {}
+}  // namespace
+
+void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode) {
+  OpenPanel(owner, preset, mode);
+}
+
+void OpenErrorPanel(UIWnd* owner, const char* preset) {
+  OpenPanel(owner, preset, 0);
+}
+
+void OpenNamePanel(UIWnd* owner) {
+  OpenPanel(owner, kNamePanelPreset, 0);
+}
 
 bool CreatePlayer(const char* name) {
   if (!IsStorablePlayerName(name) || PlayerExists(name)) return false;
