@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/log.h"
-#include "app/timer.h"
+#include "base/log.h"
+#include "base/timer.h"
 #include "gfx/display.h"
 #include "menus/menu_hooks.h"
 #include "menus/profiles.h"

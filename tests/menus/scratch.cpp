@@ -1,6 +1,6 @@
 #include "tests/menus/scratch.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/state.h"
 #include "menus/menu_hooks.h"
 #include "menus/profiles.h"
