@@ -176,6 +176,10 @@ int UIGameMenu::OnCommand(UIWnd* source) {
 
 UILastMenu::UILastMenu() {
   Load(kLastFile, "main");
+  if (font) {
+    grAddRef(font);
+    layoutFont.reset(font);
+  }
   StopMusic();
 }
 
@@ -191,6 +195,7 @@ int UILastMenu::Update(int ms) {
 }
 
 int UILastMenu::Draw() {
+  if (font != layoutFont.get()) SetFont(layoutFont);
   UIWndSprite::Draw();
   DarkenScreen(std::min(fade, 255));
   return 1;

@@ -168,6 +168,9 @@ class UILastMenu : public UIBaseMenu {
 
   int fade = 255;
   int timer = 0;
+  // The font the layout names for the caption: joining the root replaces a screen's font
+  // with the root's (none).
+  Held<Font> layoutFont;
 };
 
 std::unique_ptr<UIWnd> OpenHelp(int page);

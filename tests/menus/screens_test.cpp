@@ -629,6 +629,14 @@ TEST_F(Screens, TheClosingScreenFadesInStaysAndEnds) {
   EXPECT_EQ(root_->ChildCount(), 0);
 }
 
+TEST_F(Screens, TheClosingScreenKeepsItsLayoutsFont) {
+  auto* last = Show<UILastMenu>();
+  ASSERT_NE(last->layoutFont.get(), nullptr);
+  last->Draw();  // joining the root took the font away; the caption needs it
+  EXPECT_EQ(last->font, last->layoutFont.get());
+  EXPECT_FALSE(Caption(last).empty());
+}
+
 TEST_F(Screens, AKeyEndsTheClosingScreenAtTheNextUpdate) {
   auto* last = Show<UILastMenu>();
   Step(1);
