@@ -20,10 +20,6 @@ constexpr const char* kScoreFile = "data/score.ini";
 constexpr const char* kBuiltInFile = "data/plist.ini";
 constexpr int kScoreEntries = 30;
 
-bool Named(const UIWnd* w, const char* name) {
-  return w && NameEquals(w->name, name);
-}
-
 std::string Narrow(const uint16_t* text) {
   std::string out;
   for (; text && *text; ++text) out += static_cast<char>(*text & 0xFF);
@@ -149,8 +145,8 @@ int UIHelpMenu::Draw() {
 }
 
 int UIHelpMenu::OnCommand(UIWnd* source) {
-  if (Named(source, "escape") || Named(source, "back")) return CloseScreen(this, nullptr);
-  if (Named(source, "arrow")) return CloseScreen(this, OpenHelp(source->focus));
+  if (IsNamed(source, "escape") || IsNamed(source, "back")) return CloseScreen(this, nullptr);
+  if (IsNamed(source, "arrow")) return CloseScreen(this, OpenHelp(source->focus));
   return 0;
 }
 
@@ -218,10 +214,10 @@ UIScoreMenu::UIScoreMenu(int type, bool finished) : afterGame(finished) {
 }
 
 int UIScoreMenu::OnCommand(UIWnd* source) {
-  if (Named(source, "back") || Named(source, "escape")) {
+  if (IsNamed(source, "back") || IsNamed(source, "escape")) {
     if (afterGame) return ShowScreen(std::make_unique<UIMainMenu>());
     return CloseScreen(this, nullptr);
   }
-  if (Named(source, "gametype")) return CloseScreen(this, OpenScores(source->focus, afterGame));
+  if (IsNamed(source, "gametype")) return CloseScreen(this, OpenScores(source->focus, afterGame));
   return 0;
 }

@@ -20,10 +20,6 @@ constexpr const char* kLastFile = "data/last.ini";
 constexpr const char* kExitPreset = "data/roll/presets/exit.ini";
 constexpr const char* kAbortPreset = "data/roll/presets/abort.ini";
 
-bool Named(const UIWnd* w, const char* name) {
-  return w && NameEquals(w->name, name);
-}
-
 }  // namespace
 
 // ---- Loading screen ---------------------------------------------------------------------------
@@ -108,31 +104,31 @@ int UIMainMenu::OnCommand(UIWnd* source) {
   MenuScreens().mainMenuFade = 0;
   if (ProfileCount() <= 1) return 1;  // nothing before the first player exists
   UserInfo& u = User();
-  if (Named(source, "escape")) {
+  if (IsNamed(source, "escape")) {
     PlayCommandSound();
     OpenConfirmPanel(this, kExitPreset, 0);
-  } else if (Named(source, "exit")) {
+  } else if (IsNamed(source, "exit")) {
     OpenConfirmPanel(this, kExitPreset, 0);
-  } else if (Named(source, "start")) {
+  } else if (IsNamed(source, "start")) {
     const Progress& p = u.Record();
     u.currentLevel = u.highestLevel = p.topMap;
     u.brooms = p.broomCount;
     u.totalScore = p.scores;
     if (p.topMap > 1) return CloseScreen(this, std::make_unique<UIResumeMenu>());
     if (std::unique_ptr<UIWnd> game = MakeGameScreen()) return CloseScreen(this, std::move(game));
-  } else if (Named(source, "gametype")) {
+  } else if (IsNamed(source, "gametype")) {
     u.gameType = source->focus;
     return 0;
-  } else if (Named(source, "difficulty")) {
+  } else if (IsNamed(source, "difficulty")) {
     u.difficulty = source->focus;
     return 0;
-  } else if (Named(source, "options")) {
+  } else if (IsNamed(source, "options")) {
     OpenOnTop(std::make_unique<UIOptionsMenu>());
-  } else if (Named(source, "score")) {
+  } else if (IsNamed(source, "score")) {
     OpenOnTop(OpenScores(-1, false));
-  } else if (Named(source, "player")) {
+  } else if (IsNamed(source, "player")) {
     OpenOnTop(std::make_unique<UIPlayerMenu>());
-  } else if (Named(source, "help")) {
+  } else if (IsNamed(source, "help")) {
     OpenOnTop(OpenHelp(0));
   } else {
     return 0;
@@ -151,20 +147,20 @@ UIGameMenu::UIGameMenu() {
 }
 
 int UIGameMenu::OnCommand(UIWnd* source) {
-  if (Named(source, "resume") || Named(source, "escape")) {
+  if (IsNamed(source, "resume") || IsNamed(source, "escape")) {
     PlayCommandSound();
     return CloseScreen(this, nullptr);
   }
-  if (Named(source, "exit")) {
+  if (IsNamed(source, "exit")) {
     PlayCommandSound();
     OpenConfirmPanel(this, kExitPreset, 0);
-  } else if (Named(source, "abort")) {
+  } else if (IsNamed(source, "abort")) {
     OpenConfirmPanel(this, kAbortPreset, 1);
-  } else if (Named(source, "score")) {
+  } else if (IsNamed(source, "score")) {
     OpenOnTop(OpenScores(-1, false));
-  } else if (Named(source, "options")) {
+  } else if (IsNamed(source, "options")) {
     OpenOnTop(std::make_unique<UIOptionsMenu>());
-  } else if (Named(source, "help")) {
+  } else if (IsNamed(source, "help")) {
     OpenOnTop(OpenHelp(0));
   } else {
     return UIBaseMenu::OnCommand(source);

@@ -6,6 +6,7 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "menus/screens.h"
+#include "res/name.h"
 #include "ui/wnd.h"
 
 void DarkenScreen(int opacity) {
@@ -27,4 +28,8 @@ void SetSwitchItem(UIWnd* widget, int index) {
 void Highlight(UIWnd* menu, const char* const* names, int count, bool on) {
   for (int i = 0; i < count; ++i)
     if (UIWnd* w = menu->FindChild(names[i])) w->select = on ? 2 : 0;
+}
+
+bool IsNamed(const UIWnd* window, const char* name) {
+  return window && NameEquals(window->name, name);
 }

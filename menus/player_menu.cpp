@@ -15,10 +15,6 @@ constexpr const char* kWrongName = "data/roll/presets/wrongname.ini";
 constexpr const char* kMaxPlayers = "data/roll/presets/maxplayers.ini";
 constexpr const char* kNameExists = "data/roll/presets/nameexists.ini";
 
-bool Named(const UIWnd* w, const char* name) {
-  return w && NameEquals(w->name, name);
-}
-
 // The first row shown: the current player's row in view, newest sections on top.
 int ComputeScroll(int profileCount) {
   int index = 0;
@@ -101,19 +97,19 @@ int UIPlayerMenu::OnCommand(UIWnd* source) {
     ChangedList();
     return 1;
   }
-  if (Named(source, "escape") || Named(source, "back")) {
+  if (IsNamed(source, "escape") || IsNamed(source, "back")) {
     scroll = -1;
-    if (Named(source, "escape")) PlayCommandSound();
+    if (IsNamed(source, "escape")) PlayCommandSound();
     return ShowScreen(std::make_unique<UIMainMenu>());
   }
-  if (Named(source, "up") || Named(source, "down")) {
-    const int step = Named(source, "up") ? -1 : 1;
+  if (IsNamed(source, "up") || IsNamed(source, "down")) {
+    const int step = IsNamed(source, "up") ? -1 : 1;
     if (step < 0 ? scroll - 1 < 0 : scroll + 5 > profileCount - 1)
       return UIBaseMenu::OnCommand(source);
     scroll += step;
     return CloseScreen(this, std::make_unique<UIPlayerMenu>());
   }
-  if (Named(source, "new") || Named(source, "edit")) {
+  if (IsNamed(source, "new") || IsNamed(source, "edit")) {
     char name[kPlayerFieldSize] = {};
     if (editField) editField->GetTextNarrow(name, sizeof name);
     if (!IsStorablePlayerName(name)) {
@@ -129,7 +125,7 @@ int UIPlayerMenu::OnCommand(UIWnd* source) {
     }
     return 1;
   }
-  if (Named(source, "delete")) {
+  if (IsNamed(source, "delete")) {
     DeleteProfile(u.currentPlayer);
     u.currentPlayer[0] = '\0';
     profileCount = ProfileCount();

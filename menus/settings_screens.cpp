@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* kOptionsFile = "data/options.ini";
 
-bool Named(const UIWnd* w, const char* name) {
-  return w && NameEquals(w->name, name);
-}
-
 float SliderValue(UIWnd* menu, const char* name) {
   UIWnd* w = menu->FindChild(name);
   return w ? w->GetValue() : 0.0f;
@@ -106,25 +102,25 @@ void UIOptionsMenu::OnFocusChange() {
   static const char* const kMusic[] = {"strmusic", "varmusic"};
   static const char* const kBubbles[] = {"strbubles"};
   static const char* const kMode[] = {"strscrmode"};
-  Highlight(this, kSound, 2, Named(f, "sound"));
-  Highlight(this, kMusic, 2, Named(f, "music"));
-  Highlight(this, kBubbles, 1, Named(f, "bubbles"));
-  Highlight(this, kMode, 1, Named(f, "scrmode"));
+  Highlight(this, kSound, 2, IsNamed(f, "sound"));
+  Highlight(this, kMusic, 2, IsNamed(f, "music"));
+  Highlight(this, kBubbles, 1, IsNamed(f, "bubbles"));
+  Highlight(this, kMode, 1, IsNamed(f, "scrmode"));
 }
 
 int UIOptionsMenu::OnCommand(UIWnd* source) {
   UserInfo& u = User();
-  if (Named(source, "bubbles")) {
+  if (IsNamed(source, "bubbles")) {
     u.bubbles = source->focus == 0 ? 2 : 1;
     SetPreview(u.bubbles);
     SetCursorForStyle();
-  } else if (Named(source, "scrmode")) {
+  } else if (IsNamed(source, "scrmode")) {
     grInit(640, 480, 16, grGetFullScreen() ^ 1, nullptr);
-  } else if (Named(source, "sound")) {
+  } else if (IsNamed(source, "sound")) {
     const float v = source->GetValue();
     ShowVolume(this, "varsound", v);
     SetChannelVolume(v, 0);
-  } else if (Named(source, "music")) {
+  } else if (IsNamed(source, "music")) {
     const float v = source->GetValue();
     ShowVolume(this, "varmusic", v);
     SetChannelVolume(v, 1);
@@ -133,14 +129,14 @@ int UIOptionsMenu::OnCommand(UIWnd* source) {
     } else {
       PlayMusic(nullptr);
     }
-  } else if (Named(source, "ok")) {
+  } else if (IsNamed(source, "ok")) {
     u.soundVolume = SliderValue(this, "sound");
     u.musicVolume = SliderValue(this, "music");
     if (UIWnd* mode = FindChild("scrmode")) u.screenMode = mode->focus;
     SaveUserInfo(u.currentPlayer);
     ApplyUserInfo();
     return CloseScreen(this, nullptr);
-  } else if (Named(source, "escape")) {
+  } else if (IsNamed(source, "escape")) {
     u.bubbles = savedBubbles;
     SetCursorForStyle();
     u.screenMode = savedScreenMode;
@@ -196,22 +192,22 @@ void UIResumeMenu::OnFocusChange() {
   UIWnd* f = Focused();
   static const char* const kSelect[] = {"strlevelselect"};
   static const char* const kContinue[] = {"strlevelnum", "varlevelnum", "strscores", "varscores"};
-  Highlight(this, kSelect, 1, Named(f, "levelselect"));
-  Highlight(this, kContinue, 4, Named(f, "continue"));
+  Highlight(this, kSelect, 1, IsNamed(f, "levelselect"));
+  Highlight(this, kContinue, 4, IsNamed(f, "continue"));
 }
 
 int UIResumeMenu::OnCommand(UIWnd* source) {
   UserInfo& u = User();
-  if (Named(source, "escape")) {
+  if (IsNamed(source, "escape")) {
     PlayCommandSound();
     return CloseScreen(this, std::make_unique<UIMainMenu>());
   }
-  if (Named(source, "back")) return ShowScreen(std::make_unique<UIMainMenu>());
-  if (Named(source, "levelselect")) {
+  if (IsNamed(source, "back")) return ShowScreen(std::make_unique<UIMainMenu>());
+  if (IsNamed(source, "levelselect")) {
     u.currentLevel = source->focus + 1;
     ShowText(this, "varlevelnum", u.currentLevel);
     ShowText(this, "varscores", u.currentLevel < u.highestLevel ? 0 : u.totalScore);
-  } else if (Named(source, "continue")) {
+  } else if (IsNamed(source, "continue")) {
     Progress& p = u.Record();
     if (u.currentLevel < p.topMap) {
       // Replaying an earlier level starts without score and brooms.
@@ -220,7 +216,7 @@ int UIResumeMenu::OnCommand(UIWnd* source) {
     }
     if (std::unique_ptr<UIWnd> game = MakeGameScreen()) return CloseScreen(this, std::move(game));
     return 1;
-  } else if (Named(source, "startnewgame")) {
+  } else if (IsNamed(source, "startnewgame")) {
     u.totalScore = u.brooms = 0;
     u.currentLevel = u.highestLevel = 1;
     u.Record() = Progress{};

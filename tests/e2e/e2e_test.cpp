@@ -316,4 +316,44 @@ TEST_F(E2E, SecondStartBringsTheFirstForwardAndEndsWritingNothing) {
   EXPECT_FALSE(Exists(socket));
 }
 
+// Through the real menus with the mouse: options (sound and music sliders, piece style,
+// OK), two help pages, the score table, back to the main menu; the profile written at the
+// end is compared byte for byte.
+TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  WriteFile(dir + "/profiles.ini",
+            "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_BUBBLES=1\r\n"
+            "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n");
+  const char* script =
+      "frame 25\n"
+      "wait 4500\n"  // loading, gates, darkening, the main menu fades in
+      "move 320 268\nclick 320 268\nwait 300\n"  // Options
+      "move 328 274\nclick 328 274\nwait 100\n"  // sound at the slider's middle
+      "move 378 334\nclick 378 334\nwait 100\n"  // music at three quarters
+      "move 572 180\nclick 572 180\nwait 100\n"  // the other piece style
+      "move 320 426\nclick 320 426\nwait 300\n"  // OK
+      "move 320 344\nclick 320 344\nwait 300\n"  // How to play
+      "move 438 30\nclick 438 30\nwait 300\n"    // the next page
+      "shot help.png\n"
+      "key tap 27\nwait 300\n"
+      "move 320 306\nclick 320 306\nwait 300\n"  // Best scores
+      "shot scores.png\n"
+      "key tap 27\nwait 300\n"
+      "shot main.png\n"
+      "quit\n";
+  EXPECT_EQ(Run(dir, script), 0) << ReadFile(dir + ".err");
+  std::string want = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\n";
+  for (const char* type : {"ARCADE", "PUZZLE"})
+    for (const char* d : {"HARD", "MEDIUM", "EASY"})
+      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
+        want += std::string(type) + "_" + d + field + "\r\n";
+  want +=
+      "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=0.500000\r\n"
+      "MAIN_MUSICVOLUME=0.750000\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
+      "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+  for (const char* shot : {"help.png", "scores.png", "main.png"})
+    EXPECT_TRUE(Exists(dir + "/" + shot)) << shot;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "menus/profiles.h"
 #include "res/ini.h"
 #include "snd/sound.h"
+#include "snd/sound_device.h"
 #include "tests/menus/scratch.h"
 #include "ui/widgets.h"
 
@@ -291,6 +292,48 @@ TEST_F(Screens, OptionsShowTheRecordAndCancelRestoresIt) {
   EXPECT_EQ(grGetFullScreen() & 1, 1);
   EXPECT_EQ(User().bubbles, 2);
   EXPECT_EQ(menus_test::ReadFile("profiles.ini"), before);  // nothing stored
+}
+
+// With a sound device (no output, no thread), so the music really plays and stops.
+class ScreensWithSound : public Screens {
+ protected:
+  void SetUp() override {
+    SoundDeviceOptions quiet;
+    quiet.openOutput = false;
+    quiet.serviceThread = false;
+    quiet.deviceWithoutOutput = true;
+    ASSERT_TRUE(sndInitWith(quiet));
+    Screens::SetUp();
+  }
+  void TearDown() override {
+    Screens::TearDown();
+    SoundShutdown();
+  }
+  static bool MusicPlaying() { return CurrentMusic() && SoundIsPlaying(CurrentMusic()); }
+};
+
+TEST_F(ScreensWithSound, CancellingOptionsRestoresTheMusicAsItWas) {
+  AddPlayers({"Ann"});
+  for (const bool playingAtOpen : {true, false}) {
+    Show<UIMainMenu>();  // starts the menu music
+    ASSERT_TRUE(MusicPlaying());
+    if (!playingAtOpen) StopMusic();
+    Command("options");
+    auto* options = TopAs<UIOptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    UIWnd* music = options->FindChild("music");
+    music->SetValue(0.0f);
+    options->OnCommand(music);
+    EXPECT_FALSE(MusicPlaying()) << "a music volume of 0 stops the music at once";
+    music->SetValue(0.5f);
+    options->OnCommand(music);
+    EXPECT_TRUE(MusicPlaying());
+    // The slider still shows 0.5: the music that was stopped when the screen opened stays
+    // stopped, whatever the slider says.
+    Command("escape");
+    EXPECT_EQ(MusicPlaying(), playingAtOpen);
+    EXPECT_FLOAT_EQ(GetChannelVolume(1), User().musicVolume);
+  }
 }
 
 TEST_F(Screens, OptionsOkStoresTheControls) {
