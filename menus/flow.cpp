@@ -26,7 +26,12 @@ void OpenErrorPanel(UIWnd* owner, const char* preset) {
 }
 
 void OpenNamePanel(UIWnd* owner) {
-  OpenPanel(owner, kNamePanelPreset, 0);
+  if (GetMenuHooks().openPanel) {
+    GetMenuHooks().openPanel(owner, kNamePanelPreset, 0);
+  } else {
+    // Without the panels a first start still needs a way to a name: the player list.
+    OpenOnTop(std::make_unique<UIPlayerMenu>());
+  }
 }
 
 bool CreatePlayer(const char* name) {

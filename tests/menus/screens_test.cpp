@@ -127,6 +127,25 @@ TEST_F(Screens, TheFirstMainMenuFadesInAndWaitsForAName) {
   EXPECT_EQ(root_->ChildCount(), 1);
 }
 
+TEST_F(Screens, WithoutPanelsAFirstStartAsksForANameOnThePlayerList) {
+  GetMenuHooks().openPanel = nullptr;
+  MenuScreens().mainMenuFade = 0;
+  Show<UIMainMenu>();
+  Step(1);
+  auto* list = TopAs<UIPlayerMenu>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(root_->ChildCount(), 2);
+  Step(3);  // the list covers the menu: no second one
+  EXPECT_EQ(root_->ChildCount(), 2);
+  list->editField->SetText("Mei");
+  Command("new");
+  Command("back");
+  EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
+  Step(1);
+  EXPECT_EQ(root_->ChildCount(), 1);
+  EXPECT_STREQ(User().currentPlayer, "Mei");
+}
+
 TEST_F(Screens, MainMenuCommandsOpenTheirScreens) {
   AddPlayers({"Ann"});
   const struct {
