@@ -117,26 +117,26 @@ int UIHelpMenu::Update(int ms) {
 int UIHelpMenu::Draw() {
   UIWndSprite::Draw();
   const GameResources& r = Resources();
-  auto blue = [&r](int bonus) { return r.colouredBonus[bonus][COLOUR_BLUE]; };
+  auto blue = [&r](int bonus) { return r.colouredBonus[bonus][COLOUR_BLUE].get(); };
   switch (page) {
     case 4:
       DrawPicture(140, 102, blue(CB_X2), 0);
       DrawPicture(140, 122, blue(CB_X3), 0);
       DrawPicture(140, 142, blue(CB_BOMB), 0);
-      DrawPicture(137, 175, r.bonusMulticolor, 0);
-      DrawPicture(121, 200, r.bonusRandom, frameA * 100, DRAW_ADD);
-      DrawPicture(135, 215, r.randomIcon, frameB * 500);
+      DrawPicture(137, 175, r.bonusMulticolor.get(), 0);
+      DrawPicture(121, 200, r.bonusRandom.get(), frameA * 100, DRAW_ADD);
+      DrawPicture(135, 215, r.randomIcon.get(), frameB * 500);
       DrawPicture(140, 262, blue(CB_QUAKE), 0);
-      DrawPicture(140, 302, r.bonusTime, 0);
+      DrawPicture(140, 302, r.bonusTime.get(), 0);
       DrawPicture(138, 342, blue(CB_MOVE), 0);
       break;
     case 5:
-      DrawPicture(140, 100, r.flyingBroom, 0);
-      DrawPicture(146, 205, r.lock, 0);
+      DrawPicture(140, 100, r.flyingBroom.get(), 0);
+      DrawPicture(146, 205, r.lock.get(), 0);
       break;
     case 6:
-      DrawPicture(148, 125, r.lock2, 0);
-      DrawPicture(146, 280, r.trash, frameC * 100);
+      DrawPicture(148, 125, r.lock2.get(), 0);
+      DrawPicture(146, 280, r.trash.get(), frameC * 100);
       break;
     default:
       break;

@@ -27,9 +27,9 @@ constexpr const char* kAbortPreset = "data/roll/presets/abort.ini";
 UIFirstMenu::UIFirstMenu() {
   Load(kFirstFile, "main");
   loadingBar = CreateChildFromIni(kFirstFile, "loading", 1, -1);
-  gatesSprite.reset(grLoadSprite("data/menu/gates.jpg", "data/menu/_gates.tga"));
-  grSetAnimation(gatesSprite, 1005, 11);
-  logoSprite.reset(grLoadSprite("data/menu/mlogo.jpg", "data/menu/_mlogo.tga"));
+  gatesSprite = LoadSprite("data/menu/gates.jpg", "data/menu/_gates.tga");
+  grSetAnimation(gatesSprite.get(), 1005, 11);
+  logoSprite = LoadSprite("data/menu/mlogo.jpg", "data/menu/_mlogo.tga");
   StartMenuMusic();
 }
 
@@ -53,8 +53,8 @@ int UIFirstMenu::Update(int) {
 
 int UIFirstMenu::Draw() {
   UIWndSprite::Draw();
-  if (gatesSprite) grDraw(164, 108, gatesSprite, gatesTime);
-  if (logoSprite) grDraw(133, 97, logoSprite, 0);
+  if (gatesSprite) grDraw(164, 108, gatesSprite.get(), gatesTime);
+  if (logoSprite) grDraw(133, 97, logoSprite.get(), 0);
   if (MenuScreens().loadingProgress == 1.0f) DarkenScreen(fade);
   return 1;
 }
@@ -66,8 +66,8 @@ int UIFirstMenu::OnMouseMove(int, int32_t) {
 // ---- Main menu ------------------------------------------------------------------------------
 
 UIMainMenu::UIMainMenu() {
-  welcomeFont.reset(grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga"));
-  gameFont.reset(grLoadFont("data/game_font_n.tga"));
+  welcomeFont = LoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
+  gameFont = LoadFont("data/game_font_n.tga");
   Load(kMainFile, "main");
   static constexpr struct {
     const char* section;
@@ -95,8 +95,8 @@ int UIMainMenu::Update(int ms) {
 int UIMainMenu::Draw() {
   UIWndSprite::Draw();
   DarkenScreen(MenuScreens().mainMenuFade);
-  DrawGreeting(welcomeFont);
-  if (gameFont) grText(gameFont, 420, 425, "v1.1", 0, 0, 0);
+  DrawGreeting(welcomeFont.get());
+  if (gameFont) grText(gameFont.get(), 420, 425, "v1.1", 0, 0, 0);
   return 1;
 }
 
@@ -172,10 +172,7 @@ int UIGameMenu::OnCommand(UIWnd* source) {
 
 UILastMenu::UILastMenu() {
   Load(kLastFile, "main");
-  if (font) {
-    grAddRef(font);
-    layoutFont.reset(font);
-  }
+  layoutFont = font;
   StopMusic();
 }
 
@@ -191,7 +188,7 @@ int UILastMenu::Update(int ms) {
 }
 
 int UILastMenu::Draw() {
-  if (font != layoutFont.get()) SetFont(layoutFont);
+  if (font != layoutFont) font = layoutFont;
   UIWndSprite::Draw();
   DarkenScreen(std::min(fade, 255));
   return 1;

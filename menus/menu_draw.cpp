@@ -16,7 +16,7 @@ void DarkenScreen(int opacity) {
 }
 
 void DrawGreeting(Font* welcomeFont) {
-  if (Sprite* glow = Resources().nameGlow) grDraw(DRAW_ADD, 180, 1, glow, 0);
+  if (Sprite* glow = Resources().nameGlow.get()) grDraw(DRAW_ADD, 180, 1, glow, 0);
   const std::string& text = MenuScreens().welcomeText;
   if (welcomeFont && !text.empty()) grText(welcomeFont, 320, 16, text.c_str(), 0, 0, 0);
 }

@@ -34,7 +34,7 @@ int ComputeScroll(int profileCount) {
 }  // namespace
 
 UIPlayerMenu::UIPlayerMenu() {
-  welcomeFont.reset(grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga"));
+  welcomeFont = LoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
   const char* file = listFile.c_str();
   Load(file, "main");
   for (const char* section : {"logo", "spot", "spot2", "imgedit", "playerlist", "imgback"})
@@ -74,7 +74,7 @@ UIPlayerMenu::UIPlayerMenu() {
 
 int UIPlayerMenu::Draw() {
   UIWndSprite::Draw();
-  DrawGreeting(welcomeFont);
+  DrawGreeting(welcomeFont.get());
   return 1;
 }
 

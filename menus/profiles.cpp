@@ -303,7 +303,7 @@ void SaveUserInfo(const char* name) {
 namespace {
 
 Sprite* CursorForStyle(int bubbles) {
-  return Resources().mouseCursor[bubbles == 1 ? 0 : 1];
+  return Resources().mouseCursor[bubbles == 1 ? 0 : 1].get();
 }
 
 void ApplyExceptScreenMode() {

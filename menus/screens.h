@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "menus/held.h"
+#include "gfx/font.h"
+#include "gfx/sprite.h"
 #include "ui/menu.h"
 
 struct Font;
@@ -55,8 +56,8 @@ class UIFirstMenu : public UIBaseMenu {
 
   int fade = 0;
   int gatesTime = 0;
-  Held<Sprite> logoSprite;
-  Held<Sprite> gatesSprite;
+  SpriteRef logoSprite;
+  SpriteRef gatesSprite;
   UIWnd* loadingBar = nullptr;
 };
 
@@ -67,8 +68,8 @@ class UIMainMenu : public UIBaseMenu {
   int Draw() override;
   int OnCommand(UIWnd* source) override;
 
-  Held<Font> welcomeFont;
-  Held<Font> gameFont;
+  FontRef welcomeFont;
+  FontRef gameFont;
 };
 
 class UIPlayerMenu : public UIBaseMenu {
@@ -79,7 +80,7 @@ class UIPlayerMenu : public UIBaseMenu {
   int Draw() override;
   int OnCommand(UIWnd* source) override;
 
-  Held<Font> welcomeFont;
+  FontRef welcomeFont;
   int profileCount = 0;
   std::string listFile = "data/player.ini";
   UIWnd* editField = nullptr;
@@ -170,7 +171,7 @@ class UILastMenu : public UIBaseMenu {
   int timer = 0;
   // The font the layout names for the caption: joining the root replaces a screen's font
   // with the root's (none).
-  Held<Font> layoutFont;
+  FontRef layoutFont;
 };
 
 std::unique_ptr<UIWnd> OpenHelp(int page);

@@ -82,8 +82,9 @@ UIOptionsMenu::UIOptionsMenu() {
 void UIOptionsMenu::SetPreview(int bubbles) {
   static constexpr int kPieces[5] = {PIECE_LAMP, PIECE_TEA, PIECE_PEARL, PIECE_SCROLL, PIECE_FAN};
   for (int i = 0; i < 5; ++i) {
-    preview[i] =
-        (bubbles == 1 || bubbles == 2) ? Resources().pieceStyle[bubbles - 1][kPieces[i]] : nullptr;
+    preview[i] = (bubbles == 1 || bubbles == 2)
+                     ? Resources().pieceStyle[bubbles - 1][kPieces[i]].get()
+                     : nullptr;
   }
 }
 

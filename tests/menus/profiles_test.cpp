@@ -18,6 +18,7 @@
 
 namespace {
 
+using menus_test::ChannelVolume;
 using menus_test::ScratchFolder;
 
 // A player's section as the first save writes it: every key goes to the top of its
@@ -364,9 +365,9 @@ class Apply : public ScratchFolder {
     ScratchFolder::SetUp();
     grInit(640, 480, 16, 0, nullptr);
     GameResources& r = Resources();
-    for (int style = 0; style < 2; ++style) r.pieceStyle[style][1] = grCreateSprite(1, 1);
-    r.mouseCursor[0] = grCreateSprite(2, 2);
-    r.mouseCursor[1] = grCreateSprite(3, 3);
+    for (int style = 0; style < 2; ++style) r.pieceStyle[style][1] = CreateSprite(1, 1);
+    r.mouseCursor[0] = CreateSprite(2, 2);
+    r.mouseCursor[1] = CreateSprite(3, 3);
     GetMenuHooks().setCursor = [this](Sprite* s) { cursor_ = s; };
   }
   void TearDown() override {
@@ -392,8 +393,8 @@ TEST_F(Apply, SetsStylesVolumesAndScreenMode) {
     EXPECT_EQ(cursor_, Resources().mouseCursor[c.cursorIndex]) << c.bubbles;
     EXPECT_EQ(PlayerCursorSprite(), Resources().mouseCursor[c.cursorIndex]) << c.bubbles;
     EXPECT_EQ(grGetFullScreen() & 1, c.fullBit) << c.screenMode;
-    EXPECT_FLOAT_EQ(GetChannelVolume(0), User().soundVolume);
-    EXPECT_FLOAT_EQ(GetChannelVolume(1), 0.5f);
+    EXPECT_FLOAT_EQ(ChannelVolume(0), User().soundVolume);
+    EXPECT_FLOAT_EQ(ChannelVolume(1), 0.5f);
   }
 }
 

@@ -6,10 +6,16 @@
 #include "menus/profiles.h"
 #include "res/file.h"
 #include "res/ini.h"
+#include "snd/sound_state.h"
 
 namespace fs = std::filesystem;
 
 namespace menus_test {
+
+float ChannelVolume(int channel) {
+  std::lock_guard<std::recursive_mutex> hold(Snd().lock);
+  return Snd().channelVolume[channel];
+}
 
 void ScratchFolder::SetUp() {
   old_ = fs::current_path();

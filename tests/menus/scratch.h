@@ -22,6 +22,9 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The volume the sound layer holds for a channel (0 effects, 1 music).
+float ChannelVolume(int channel);
+
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override;

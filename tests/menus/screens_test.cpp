@@ -19,6 +19,7 @@
 
 namespace {
 
+using menus_test::ChannelVolume;
 using menus_test::ScratchFolder;
 
 std::string Caption(const UIWnd* w) {
@@ -288,12 +289,12 @@ TEST_F(Screens, OptionsShowTheRecordAndCancelRestoresIt) {
   UIWnd* sound = options->FindChild("sound");
   sound->SetValue(0.2f);
   options->OnCommand(sound);
-  EXPECT_FLOAT_EQ(GetChannelVolume(0), 0.2f);
+  EXPECT_FLOAT_EQ(ChannelVolume(0), 0.2f);
   EXPECT_EQ(Caption(options->FindChild("varsound")), "2");
   UIWnd* music = options->FindChild("music");
   music->SetValue(0.0f);
   options->OnCommand(music);
-  EXPECT_FLOAT_EQ(GetChannelVolume(1), 0.0f);
+  EXPECT_FLOAT_EQ(ChannelVolume(1), 0.0f);
   UIWnd* mode = options->FindChild("scrmode");
   mode->focus = 0;
   options->OnCommand(mode);
@@ -307,7 +308,7 @@ TEST_F(Screens, OptionsShowTheRecordAndCancelRestoresIt) {
   const std::string before = menus_test::ReadFile("profiles.ini");
   Command("escape");
   EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
-  EXPECT_FLOAT_EQ(GetChannelVolume(0), 0.8f);
+  EXPECT_FLOAT_EQ(ChannelVolume(0), 0.8f);
   EXPECT_EQ(grGetFullScreen() & 1, 1);
   EXPECT_EQ(User().bubbles, 2);
   EXPECT_EQ(menus_test::ReadFile("profiles.ini"), before);  // nothing stored
@@ -351,7 +352,7 @@ TEST_F(ScreensWithSound, CancellingOptionsRestoresTheMusicAsItWas) {
     // stopped, whatever the slider says.
     Command("escape");
     EXPECT_EQ(MusicPlaying(), playingAtOpen);
-    EXPECT_FLOAT_EQ(GetChannelVolume(1), User().musicVolume);
+    EXPECT_FLOAT_EQ(ChannelVolume(1), User().musicVolume);
   }
 }
 
