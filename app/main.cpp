@@ -4,6 +4,7 @@
 #include "app/cursor.h"
 #include "app/shell.h"
 #include "app/shell_hooks.h"
+#include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "menus/menu_hooks.h"
 #include "menus/profiles.h"
@@ -46,6 +47,16 @@ void RegisterLayerHooks(ShellHooks& hooks) {
   hooks.setLoadingProgress = [](float fraction) { SetLoadingProgress(fraction); };
   hooks.removeAllScreens = [] { ShowScreen(nullptr); };
   GetMenuHooks().root = [] { return Shell().root.get(); };
+
+  PanelHooks& panels = GetPanelHooks();
+  panels.toMainMenu = [] { ShowScreen(std::make_unique<UIMainMenu>()); };
+  panels.quitGame = [] { ShowScreen(std::make_unique<UILastMenu>()); };
+  panels.closePanel = [](UIWnd* panel) { CloseScreen(panel, nullptr); };
+  panels.playerExists = [](const char* name) { return PlayerExists(name); };
+  panels.createPlayer = [](const char* name) { CreatePlayer(name); };
+  panels.offerBestTotal = [](int totalScore) {
+    if (totalScore > User().bestScore) User().bestScore = totalScore;
+  };
 }
 
 }  // namespace

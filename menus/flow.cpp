@@ -1,7 +1,7 @@
 // Where the menus meet the game screen and the roll-out panels.
 #include <cstring>
 
-#include "menus/menu_hooks.h"
+#include "content/rollout.h"
 #include "menus/profiles.h"
 #include "menus/screens.h"
 
@@ -9,29 +9,16 @@ std::unique_ptr<UIWnd> MakeGameScreen() {
   return nullptr;
 }
 
-namespace {
-
-void OpenPanel(UIWnd* owner, const char* preset, int mode) {
-  if (GetMenuHooks().openPanel) GetMenuHooks().openPanel(owner, preset, mode);
-}
-
-}  // namespace
-
 void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode) {
-  OpenPanel(owner, preset, mode);
+  OpenOnTop(std::make_unique<CExitRollOut>(owner, preset, mode));
 }
 
 void OpenErrorPanel(UIWnd* owner, const char* preset) {
-  OpenPanel(owner, preset, 0);
+  OpenOnTop(std::make_unique<CErrorRollOut>(owner, preset));
 }
 
 void OpenNamePanel(UIWnd* owner) {
-  if (GetMenuHooks().openPanel) {
-    GetMenuHooks().openPanel(owner, kNamePanelPreset, 0);
-  } else {
-    // Without the panels a first start still needs a way to a name: the player list.
-    OpenOnTop(std::make_unique<UIPlayerMenu>());
-  }
+  OpenOnTop(std::make_unique<CEnterYourNameRollOut>(owner));
 }
 
 bool CreatePlayer(const char* name) {

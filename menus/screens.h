@@ -192,9 +192,7 @@ std::unique_ptr<UIWnd> MakeGameScreen();
 void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode);
 // The message panel of `preset` over `owner` (wrong name, too many players, name taken).
 void OpenErrorPanel(UIWnd* owner, const char* preset);
-// The first-name panel over the main menu (it has no preset file of its own; this name
-// tells it apart).
-inline constexpr const char* kNamePanelPreset = "enteryourname";
+// The first-name panel over the main menu.
 void OpenNamePanel(UIWnd* owner);
 // Makes a new player from a typed name (the first-name panel's "ok"): the record is reset,
 // saved and applied. False, changing nothing, for a name the store refuses.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/resources.h"
+#include "content/rollout.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "menus/menu_hooks.h"
@@ -40,14 +41,12 @@ class Screens : public ScratchFolder {
     LoadGameResources();
     root_ = std::make_unique<UIWnd>();
     GetMenuHooks().root = [this] { return root_.get(); };
-    GetMenuHooks().openPanel = [this](UIWnd*, const char* preset, int mode) {
-      panels_.push_back(std::string(preset) + " " + std::to_string(mode));
-    };
     LoadUserInfo(nullptr);
   }
   void TearDown() override {
     root_.reset();
     ReleaseGameResources();
+    SoundShutdown();  // the music of one case must not reach the next
     UISetMenuFont(nullptr);
     if (menuFont_) grRelease(menuFont_);
     grDone();
@@ -75,6 +74,15 @@ class Screens : public ScratchFolder {
   void AddPlayers(const std::vector<std::string>& names) {
     for (const std::string& n : names) ASSERT_TRUE(CreatePlayer(n.c_str())) << n;
   }
+  // The roll-out panel on top: "name" for the first-name panel, else its preset and mode;
+  // empty when the top screen is no panel.
+  std::string Panel() const {
+    UIWnd* top = Top();
+    if (dynamic_cast<CEnterYourNameRollOut*>(top)) return "name";
+    if (auto* panel = dynamic_cast<CExitRollOut*>(top))
+      return panel->presetPath + " " + std::to_string(panel->mode);
+    return "";
+  }
   template <class T>
   T* Show() {
     ShowScreen(std::make_unique<T>());
@@ -83,7 +91,6 @@ class Screens : public ScratchFolder {
 
   Font* menuFont_ = nullptr;
   std::unique_ptr<UIWnd> root_;
-  std::vector<std::string> panels_;
 };
 
 TEST_F(Screens, LoadingOpensTheGatesThenDarkensIntoTheMainMenu) {
@@ -110,41 +117,22 @@ TEST_F(Screens, LoadingOpensTheGatesThenDarkensIntoTheMainMenu) {
 }
 
 TEST_F(Screens, TheFirstMainMenuFadesInAndWaitsForAName) {
-  Show<UIMainMenu>();
+  auto* menu = Show<UIMainMenu>();
   Step(63);
   EXPECT_EQ(MenuScreens().mainMenuFade, 3);
-  EXPECT_TRUE(panels_.empty());
+  EXPECT_EQ(Panel(), "");
   Step(1);
   EXPECT_EQ(MenuScreens().mainMenuFade, 0);
   Step(1);
-  ASSERT_FALSE(panels_.empty());
-  EXPECT_EQ(panels_.front(), std::string(kNamePanelPreset) + " 0");
+  EXPECT_EQ(Panel(), "name");
+  Step(3);  // the panel covers the menu: no second one
+  EXPECT_EQ(root_->ChildCount(), 2);
   // Without a player every command is ignored.
-  panels_.clear();
-  EXPECT_EQ(Command("exit"), 1);
-  EXPECT_EQ(Command("options"), 1);
-  EXPECT_TRUE(panels_.empty());
-  EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
-  EXPECT_EQ(root_->ChildCount(), 1);
-}
-
-TEST_F(Screens, WithoutPanelsAFirstStartAsksForANameOnThePlayerList) {
-  GetMenuHooks().openPanel = nullptr;
-  MenuScreens().mainMenuFade = 0;
-  Show<UIMainMenu>();
-  Step(1);
-  auto* list = TopAs<UIPlayerMenu>();
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(root_->ChildCount(), 2);
-  Step(3);  // the list covers the menu: no second one
-  EXPECT_EQ(root_->ChildCount(), 2);
-  list->editField->SetText("Mei");
-  Command("new");
-  Command("back");
-  EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
-  Step(1);
-  EXPECT_EQ(root_->ChildCount(), 1);
-  EXPECT_STREQ(User().currentPlayer, "Mei");
+  for (const char* child : {"exit", "options", "start"}) {
+    EXPECT_EQ(menu->OnCommand(menu->FindChild(child)), 1) << child;
+    EXPECT_EQ(root_->ChildCount(), 2) << child;
+    EXPECT_EQ(Panel(), "name") << child;
+  }
 }
 
 TEST_F(Screens, MainMenuCommandsOpenTheirScreens) {
@@ -159,7 +147,6 @@ TEST_F(Screens, MainMenuCommandsOpenTheirScreens) {
                {"exit", "data/roll/presets/exit.ini 0"},
                {"escape", "data/roll/presets/exit.ini 0"}};
   for (const auto& c : cases) {
-    panels_.clear();
     Show<UIMainMenu>();
     Command(c.child);
     std::string what;
@@ -167,7 +154,7 @@ TEST_F(Screens, MainMenuCommandsOpenTheirScreens) {
     if (TopAs<UIScoreMenu>()) what = "score";
     if (TopAs<UIHelpMenu>()) what = "help";
     if (TopAs<UIPlayerMenu>()) what = "player";
-    if (!panels_.empty()) what = panels_.back();
+    if (!Panel().empty()) what = Panel();
     EXPECT_EQ(what, c.opened) << c.child;
   }
 }
@@ -322,12 +309,9 @@ class ScreensWithSound : public Screens {
     quiet.openOutput = false;
     quiet.serviceThread = false;
     quiet.deviceWithoutOutput = true;
+    SoundShutdown();  // a clean library: no music left from a case without the device
     ASSERT_TRUE(sndInitWith(quiet));
     Screens::SetUp();
-  }
-  void TearDown() override {
-    Screens::TearDown();
-    SoundShutdown();
   }
   static bool MusicPlaying() { return CurrentMusic() && SoundIsPlaying(CurrentMusic()); }
 };
@@ -426,13 +410,11 @@ TEST_F(Screens, NewNamesAreRefusedWithTheirPanel) {
                {"x=y", "wrongname"},  {" Bo", "wrongname"}, {"aNN", "nameexists"},
                {"main", "nameexists"}};
   for (const auto& c : cases) {
-    panels_.clear();
     auto* list = Show<UIPlayerMenu>();
     list->editField->SetText(c.typed);
     const std::string before = menus_test::ReadFile("profiles.ini");
     Command("new");
-    ASSERT_EQ(panels_.size(), 1u) << c.typed;
-    EXPECT_EQ(panels_[0], std::string("data/roll/presets/") + c.panel + ".ini 0") << c.typed;
+    EXPECT_EQ(Panel(), std::string("data/roll/presets/") + c.panel + ".ini 0") << c.typed;
     EXPECT_EQ(menus_test::ReadFile("profiles.ini"), before) << c.typed;
     EXPECT_STREQ(User().currentPlayer, "Ann");
   }
@@ -443,8 +425,7 @@ TEST_F(Screens, ThirtyPlayersFillTheFile) {
   auto* list = Show<UIPlayerMenu>();
   list->editField->SetText("newcomer");
   Command("edit");
-  ASSERT_EQ(panels_.size(), 1u);
-  EXPECT_EQ(panels_[0], "data/roll/presets/maxplayers.ini 0");
+  EXPECT_EQ(Panel(), "data/roll/presets/maxplayers.ini 0");
   EXPECT_FALSE(PlayerExists("newcomer"));
 }
 
@@ -664,7 +645,6 @@ TEST_F(Screens, PauseMenuCommands) {
                {"score", "score"},
                {"help", "help"}};
   for (const auto& c : cases) {
-    panels_.clear();
     Show<UIMainMenu>();  // stands for the game screen below
     OpenOnTop(std::make_unique<UIGameMenu>());
     EXPECT_STREQ(Top()->Focused()->name, "resume");
@@ -674,7 +654,7 @@ TEST_F(Screens, PauseMenuCommands) {
     if (TopAs<UIOptionsMenu>()) what = "options";
     if (TopAs<UIScoreMenu>()) what = "score";
     if (TopAs<UIHelpMenu>()) what = "help";
-    if (!panels_.empty()) what = panels_.back();
+    if (!Panel().empty()) what = Panel();
     EXPECT_EQ(what, c.result) << c.child;
   }
 }
