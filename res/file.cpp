@@ -141,7 +141,7 @@ int FileLoad(const char* name, FileData& data) {
   FileClose(f);
   if (got <= 0) return 0;
   bytes.resize(static_cast<size_t>(got));
-  if (EndsWithZ(name)) return PackInflate(bytes.data(), bytes.size(), data);
+  if (EndsWithZ(name)) return PackInflate(bytes.data(), bytes.size(), data, name);
   data = FileData::Own(std::move(bytes));
   return got;
 }
