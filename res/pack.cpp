@@ -47,17 +47,20 @@ bool InImage(const OpenPack& pack, const uint8_t* p) {
   return !pack.image.empty() && p >= base && p < base + pack.image.size();
 }
 
-void Register(const char* name, const uint8_t* data, uint32_t size) {
+// A damaged archive can raise these for every record: each kind is logged once with a count.
+void Register(const char* archive, const char* name, const uint8_t* data, uint32_t size) {
   auto& members = State().members;
   for (const PackMember& m : members)
     if (PackNamesMatch(m.name, name)) return;  // the first registration wins
   if (std::strlen(name) >= static_cast<size_t>(kPackNameSize)) {
     // The table keeps 43 characters; a cut name would serve the wrong file.
-    LogPrint("WARNING: archive member name too long, skipped: %.64s...\n", name);
+    LogRepeated(archive, "archive member name too long, skipped",
+                "WARNING: archive %s: member name too long, skipped: %.64s...\n", archive, name);
     return;
   }
   if (members.size() >= static_cast<size_t>(kPackMaxMembers)) {
-    LogPrint("WARNING: archive member table full, skipped: %s\n", name);
+    LogRepeated(archive, "archive member table full, skipped",
+                "WARNING: archive %s: member table full, skipped: %s\n", archive, name);
     return;
   }
   PackMember m;
@@ -173,8 +176,9 @@ int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data, const char
   return static_cast<int>(got);
 }
 
-int PackScan(const uint8_t* image, size_t size, int mode) {
+int PackScan(const uint8_t* image, size_t size, int mode, const char* archive) {
   if (!image || size < 1) return 0;
+  if (!archive || !*archive) archive = "(in memory)";
   const int version = image[0];
   size_t pos = 1;
   int records = 0;
@@ -189,7 +193,7 @@ int PackScan(const uint8_t* image, size_t size, int mode) {
     const void* nul = std::memchr(image + nameAt, 0, room);
     if (!nul) {
       if (room < 1024) {
-        LogPrint("WARNING: archive record name runs past the end of the archive\n");
+        LogPrint("WARNING: archive %s: record name runs past the end of the archive\n", archive);
         break;
       }
       pos += 4;  // no name within 1024 bytes: read on from just after the size field
@@ -203,10 +207,11 @@ int PackScan(const uint8_t* image, size_t size, int mode) {
     size_t dataAt = nameAt + nameLen + 1;
     if (version > 1 && (dataAt & 1)) ++dataAt;
     if (dataAt > size || n > size - dataAt) {
-      LogPrint("WARNING: archive member %.64s runs past the end of the archive\n", name);
+      LogPrint("WARNING: archive %s: member %.64s runs past the end of the archive\n", archive,
+               name);
       break;
     }
-    if (mode == PACK_REGISTER) Register(name, image + dataAt, n);
+    if (mode == PACK_REGISTER) Register(archive, name, image + dataAt, n);
     if (mode == PACK_UNREGISTER) Unregister(name, image, size);
     ++records;
     pos = dataAt + n;
@@ -249,7 +254,7 @@ bool PackOpen(const char* name) {
   // entry and moving the entry keeps it), so member pointers stay valid.
   packs.push_back(std::move(pack));
   const OpenPack& added = packs.back();
-  PackScan(added.image.data(), added.image.size(), PACK_REGISTER);
+  PackScan(added.image.data(), added.image.size(), PACK_REGISTER, added.name);
   return true;
 }
 
@@ -257,7 +262,7 @@ void PackClose(const char* name) {
   auto& packs = State().packs;
   for (auto it = packs.begin(); it != packs.end(); ++it) {
     if (PackNamesMatch(it->name, name)) {
-      PackScan(it->image.data(), it->image.size(), PACK_UNREGISTER);
+      PackScan(it->image.data(), it->image.size(), PACK_UNREGISTER, it->name);
       // Anything still pointing into the image (a duplicate name that never unregistered)
       // must not outlive it.
       const uint8_t* base = it->image.data();

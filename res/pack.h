@@ -38,7 +38,8 @@ int PackFind(const char* name, FileData& data);
 
 enum PackScanMode : int { PACK_UNREGISTER = 0, PACK_REGISTER = 1, PACK_WALK = 2 };
 // Walks the member records of an archive image; returns the number of whole records seen.
-int PackScan(const uint8_t* image, size_t size, int mode);
+// `archive` names the image in log lines.
+int PackScan(const uint8_t* image, size_t size, int mode, const char* archive = nullptr);
 // True when `p` lies inside the image of an open archive.
 bool PackOwns(const void* p);
 // Names match ignoring case ('a'-'z' only) when equal, or when one is the other followed by

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -356,6 +357,25 @@ TEST_F(PackTest, MemberTableLimits) {
   ASSERT_TRUE(PackOpen("names.pk"));
   EXPECT_EQ(PackMemberCount(), 1);
   EXPECT_EQ(AsString(FileLoad(std::string(43, 'n').c_str())), "fits");
+}
+
+// A damaged archive whose every record is faulty writes one line per kind of fault, with a
+// count, not one line per record.
+TEST_F(PackTest, ADamagedArchiveLogsEachKindOfFaultOnceWithACount) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 600; ++i) members.emplace_back(std::string(50, 'n') + std::to_string(i), "x");
+  for (int i = 0; i < 410; ++i) members.emplace_back("m" + std::to_string(i), "x");
+  Write("damaged.pk", Archive(2, members));
+  ASSERT_TRUE(PackOpen("damaged.pk"));
+  EXPECT_EQ(PackMemberCount(), 400);
+  std::istringstream log(LoggedSoFar());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << log.str();
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("damaged.pk: member name too long, skipped: nnnn"));
+  EXPECT_EQ(lines[1], "WARNING: damaged.pk: archive member name too long, skipped, 599 more times");
+  EXPECT_THAT(lines[2], ::testing::HasSubstr("damaged.pk: member table full, skipped: m400"));
+  EXPECT_EQ(lines[3], "WARNING: damaged.pk: archive member table full, skipped, 9 more times");
 }
 
 TEST_F(PackTest, MalformedRecordsStopTheWalk) {
