@@ -31,12 +31,16 @@ TEST(VolumeToAttenuation, MatchesTheCurve) {
 
 class SoundLibrary : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // A sound device without output or thread: played and serviced by hand.
+  static bool StartDevice() {
     SoundDeviceOptions o;
     o.openOutput = false;
     o.serviceThread = false;
     o.deviceWithoutOutput = true;
-    ASSERT_TRUE(sndInitWith(o));
+    return sndInitWith(o);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(StartDevice());
     for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(WritePatternWav(Path(n, "wav"), 8000));
     // Music long enough to stream for a while.
     ASSERT_TRUE(WritePatternWav(Path("m1", "wav"), 400000));
@@ -527,11 +531,7 @@ TEST_F(SoundLibrary, StartingAndPlayingWritesNothingToTheLogButTheDumpDoes) {
   ASSERT_EQ(chdir(logDir.Path().c_str()), 0);
   LogReset();
   SoundShutdown();
-  SoundDeviceOptions o;
-  o.openOutput = false;
-  o.serviceThread = false;
-  o.deviceWithoutOutput = true;
-  ASSERT_TRUE(sndInitWith(o));
+  ASSERT_TRUE(StartDevice());
   LoadSoundSet(SoundSet(kSet).c_str());
   SoundPlayOnce("ev", 0);
   PlayMusic(Path("m1", "wav").c_str());
@@ -625,11 +625,7 @@ TEST_F(SoundLibrary, ADamagedSoundSetLogsEachKindOfFaultOnce) {
     SCOPED_TRACE(c.label);
     SoundShutdown();
     IniFlushCache();
-    SoundDeviceOptions o;
-    o.openOutput = false;
-    o.serviceThread = false;
-    o.deviceWithoutOutput = true;
-    ASSERT_TRUE(sndInitWith(o));
+    ASSERT_TRUE(StartDevice());
     const std::string set = SoundSet(c.set);
     std::vector<CSoundDX*> got;
     const std::string log = LogOf([&] {
