@@ -24,21 +24,6 @@ std::string AsString(const FileData& d) {
   return std::string(reinterpret_cast<const char*>(d.data()), d.size());
 }
 
-// A compressed blob: 8 bytes of anything, the size field, the zlib stream.
-std::string Blob(const std::string& plain, const char* sizeField = nullptr) {
-  uLongf n = compressBound(plain.size());
-  std::string z(n, '\0');
-  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
-           plain.size());
-  z.resize(n);
-  char field[9] = {};
-  std::snprintf(field, sizeof field, "%zu", plain.size());
-  const char* f = sizeField ? sizeField : field;
-  std::string head = "TEAHOUSE" + std::string(f, strnlen(f, 8));
-  head.resize(16, '\0');
-  return head + z;
-}
-
 std::string U32(uint32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -118,20 +103,6 @@ std::string Deflated(const std::string& plain, int windowBits) {
   return out;
 }
 
-// The log's text after the two header lines, closing the log first.
-std::string LoggedSoFar() {
-  LogReset();
-  std::string text;
-  {
-    std::ifstream in("gerr.log", std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::remove("gerr.log");
-  size_t at = 0;
-  for (int i = 0; i < 2 && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
-  return at == std::string::npos || at == 0 ? std::string() : text.substr(at);
-}
-
 TEST_F(PackTest, InflateCases) {
   std::string plain;
   for (int i = 0; i < 5000; ++i) plain += static_cast<char>('a' + (i * 7 + i / 13) % 26);
@@ -173,7 +144,7 @@ TEST_F(PackTest, InflateCases) {
     EXPECT_EQ(n, c.expected);
     EXPECT_EQ(d.size(), static_cast<size_t>(n));
     EXPECT_EQ(AsString(d), plain.substr(0, static_cast<size_t>(n)));
-    const std::string log = LoggedSoFar();
+    const std::string log = Logged();
     if (*c.log) {
       EXPECT_THAT(log, ::testing::HasSubstr(std::string("x.iniz: ") + c.log));
       EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -198,7 +169,7 @@ TEST_F(PackTest, DamagedCompressedFilesAreMissing) {
   ASSERT_TRUE(PackOpen("p.pk"));
   EXPECT_EQ(FileLoad("menu.ini", d), 0);
   EXPECT_TRUE(d.empty());
-  const std::string log = LoggedSoFar();
+  const std::string log = Logged();
   EXPECT_THAT(log, ::testing::HasSubstr("level.mapz: compressed data ends early"));
   EXPECT_THAT(log, ::testing::HasSubstr("menu.ini.zz: compressed data ends early"));
 }
@@ -368,7 +339,7 @@ TEST_F(PackTest, ADamagedArchiveLogsEachKindOfFaultOnceWithACount) {
   Write("damaged.pk", Archive(2, members));
   ASSERT_TRUE(PackOpen("damaged.pk"));
   EXPECT_EQ(PackMemberCount(), 400);
-  std::istringstream log(LoggedSoFar());
+  std::istringstream log(Logged());
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 4u) << log.str();
