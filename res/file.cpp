@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/pack.h"
 #include "res/state.h"
 
