@@ -33,7 +33,7 @@ void RegisterLayerHooks(ShellHooks& hooks) {
   hooks.initGameData = [] { LoadGameResources(); };
   hooks.releaseGameData = [] { ReleaseGameResources(); };
   // A fresh player's style is 1, which picks the first pointer.
-  hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0]; };
+  hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0].get(); };
   hooks.createFirstScreen = [] {
     // Until the menus exist the placeholder stands in for the first screen, and like it
     // starts the menu music.
