@@ -1,10 +1,15 @@
 // The teahouse program.
 #include <cstdio>
 
+#include "app/cursor.h"
+#include "app/level_start.h"
 #include "app/placeholder.h"
 #include "app/shell.h"
 #include "app/shell_hooks.h"
 #include "content/resources.h"
+#include "game/events.h"
+#include "game/game.h"
+#include "game/screen_hooks.h"
 #include "res/ini.h"
 #include "snd/sound.h"
 #include "snd/sound_device.h"
@@ -12,8 +17,30 @@
 
 namespace {
 
+std::unique_ptr<UIWnd> FirstScreen() {
+  // Until the menus exist the placeholder stands in for the first screen, and like it
+  // starts the menu music.
+  PlayMusic(IniGetString("data/sounds/snd.ini", "menu", "name"));
+  auto screen = MakePlaceholderScreen();
+  screen->SetFont(UIGetGlobals().menuFont);
+  return screen;
+}
+
+// What the game screen asks of the layers above it.
+void RegisterGameScreenHooks(GameScreenHooks& hooks) {
+  hooks.setCursor = [](int picture) {
+    const GameResources& r = Resources();
+    if (picture == CURSOR_BROOM) {
+      CursorSet(r.flyingBroom, 0, -70);
+    } else {
+      CursorSet(r.mouseCursor[0], 0, 0);
+    }
+  };
+  hooks.mainMenu = [] { return FirstScreen(); };
+}
+
 // Each layer above the shell fills its start-up and shutdown steps here.
-void RegisterLayerHooks(ShellHooks& hooks) {
+void RegisterLayerHooks(ShellHooks& hooks, const ShellOptions& options) {
   hooks.soundInit = [] {
     sndInit();
     // The player's volumes arrive with the profiles; until then the fresh-player values.
@@ -34,12 +61,23 @@ void RegisterLayerHooks(ShellHooks& hooks) {
   hooks.releaseGameData = [] { ReleaseGameResources(); };
   // A fresh player's style is 1, which picks the first pointer.
   hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0]; };
-  hooks.createFirstScreen = [] {
-    // Until the menus exist the placeholder stands in for the first screen, and like it
-    // starts the menu music.
-    PlayMusic(IniGetString("data/sounds/snd.ini", "menu", "name"));
-    return MakePlaceholderScreen();
+  const int level = options.level, type = options.gameType, difficulty = options.difficulty;
+  hooks.createFirstScreen = [level, type, difficulty]() -> std::unique_ptr<UIWnd> {
+    if (level > 0) return MakeLevelStartScreen(level, type, difficulty);
+    return FirstScreen();
   };
+  // The typed level commands: "qzskip" (0) moves on to the next level; the others are the
+  // game commands of the same code.
+  hooks.levelCommand = [](int command) {
+    Game* game = CurrentGame();
+    if (!game) return;
+    if (command == 0) {
+      game->SkipLevel();
+    } else {
+      game->Command(command);
+    }
+  };
+  RegisterGameScreenHooks(GetGameScreenHooks());
 }
 
 }  // namespace
@@ -55,6 +93,6 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-  RegisterLayerHooks(GetShellHooks());
+  RegisterLayerHooks(GetShellHooks(), options);
   return RunGame(options);
 }
