@@ -47,20 +47,22 @@ void ResetGameScreenHooks() {
 }
 
 void PlayGameSound(const char* name) {
-  CSoundDX* sound = GameSoundHandle(name);
-  if (!sound) {
+  if (CSoundDX* sound = GameSoundHandle(name)) {
+    // The warnings are asked for at every step while they apply: they must go on looping,
+    // not start over 40 times a second.
+    if (!sound->loop || !SoundIsPlaying(sound)) {
+      SoundStop(sound);
+      SoundPlay(sound, -1);
+    }
+  } else {
     SoundPlayOnce(name, 0);
-    return;
   }
-  // The warnings are asked for at every step while they apply: they must go on looping,
-  // not start over 40 times a second.
-  if (sound->loop && SoundIsPlaying(sound)) return;
-  SoundStop(sound);
-  SoundPlay(sound, -1);
+  if (g_hooks.onSound) g_hooks.onSound(name, true);
 }
 
 void StopGameSound(const char* name) {
   SoundStop(GameSoundHandle(name));
+  if (g_hooks.onSound) g_hooks.onSound(name, false);
 }
 
 // ---- Events of the rules ------------------------------------------------------------------
