@@ -116,7 +116,8 @@ Game::Game() : events_(std::make_unique<Events>(*this)) {
     g.broomIconWidth = r.fieldBroom->width;
     g.broomIconHeight = r.fieldBroom->height;
   }
-  const uint32_t seed = static_cast<uint32_t>(static_cast<int64_t>(TimerTotalMs()));
+  const uint32_t seed = static_cast<uint32_t>(
+      session.seed >= 0 ? session.seed : static_cast<int64_t>(TimerTotalMs()));
   popups.Clear();
   combos.Reset();
   if (!StartLevel(g, *events_, SessionLevelSet(), session.area, seed)) {

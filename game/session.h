@@ -9,6 +9,9 @@ struct GameSession {
   GameState state;
   LevelSet sets[2];  // arcade, puzzle
   BoardArea area;
+  // The seed of every level built; -1: the timer's whole milliseconds, as in play. A fixed
+  // seed replays a level draw for draw (tests, level authors).
+  int64_t seed = -1;
 };
 
 GameSession& Session();

@@ -16,6 +16,7 @@
 #include "game/board_draw.h"
 #include "game/driver.h"
 #include "game/game.h"
+#include "game/rules.h"
 #include "game/screen_hooks.h"
 #include "game/session.h"
 #include "gfx/display.h"
@@ -25,6 +26,7 @@
 #include "gfx/state.h"
 #include "res/ini.h"
 #include "tests/support/data_dir.h"
+#include "tests/support/golden.h"
 #include "ui/wnd.h"
 
 namespace fs = std::filesystem;
@@ -425,6 +427,123 @@ TEST_F(GameScreen, AMissingBackgroundIsPlayedOnAPlainGround) {
   EXPECT_NE(ReadLog().find("none.jpg"), std::string::npos) << "the log names the file";
   PlayUntilReady();
   EXPECT_NE(game->Background(), nullptr) << "the frame was baked onto a plain ground";
+}
+
+// ---- Pictures of the whole screen -------------------------------------------------------
+
+// Whole frames of real levels with a fixed seed, against tests/game/golden/ (regenerate
+// with tests/game/regen-screens and look at each picture).
+class ScreenPicture : public GameScreen {
+ protected:
+  Game* StartSeeded(int level, int type = GAME_ARCADE) {
+    Session().seed = 20261218;
+    return Start(level, type);
+  }
+  void Expect(const std::string& name) {
+    root_->Draw();
+    testsupport::ExpectMatchesGolden(
+        grGetScreen(), std::string(TEAHOUSE_SOURCE_DIR) + "/tests/game/golden", "screen_" + name);
+  }
+  template <class Done>
+  void StepUntil(Done done, const char* what) {
+    for (int i = 0; i < 4000; ++i) {
+      if (done()) return;
+      Step();
+    }
+    FAIL() << "never: " << what;
+  }
+};
+
+TEST_F(ScreenPicture, TheFadeInHalfWay) {
+  StartSeeded(2);
+  StepUntil([&] { return G().revealRight - G().revealLeft >= 6; }, "half the board revealed");
+  EXPECT_FALSE(G().boardReady);
+  Expect("fade_in_half");
+}
+
+TEST_F(ScreenPicture, TheBakedBoardAtRest) {
+  StartSeeded(2);
+  PlayUntilReady();
+  StepUntil(
+      [&] {
+        const Game* game = CurrentGame();
+        return game->popups.ActiveCount() == 0 && !game->combos.slots[0].active &&
+               !game->combos.slots[1].active && !G().falling;
+      },
+      "the points and combo texts gone");
+  Expect("baked_board");
+}
+
+TEST_F(ScreenPicture, ACascadeWithPointsAndAComboText) {
+  StartSeeded(2);
+  StepUntil(
+      [&] {
+        const Game* game = CurrentGame();
+        return game->popups.ActiveCount() >= 2 && game->combos.slots[0].active &&
+               game->combos.slots[0].scaleX >= 1.0f;
+      },
+      "points and a grown combo text");
+  Expect("cascade");
+}
+
+TEST_F(ScreenPicture, TheTipAfterIdling) {
+  StartSeeded(3);
+  PlayUntilReady();
+  StepUntil([&] { return G().tipShowing && G().tipAnimClock >= 300; }, "the tip");
+  Expect("tip");
+}
+
+TEST_F(ScreenPicture, ABombsRemovalFlash) {
+  StartSeeded(3);
+  PlayUntilReady();
+  // The piece nearest the middle of the lower half.
+  CellPos at;
+  int best = 1 << 30;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      const int d = (c - 6) * (c - 6) + (r - 8) * (r - 8);
+      if (G().board.CellAt(c, r).piece != 0 && d < best) {
+        best = d;
+        at = {c, r};
+      }
+    }
+  ASSERT_TRUE(at.IsSet());
+  G().board.CellAt(at.column, at.row).bonus = BONUS_BOMB;
+  G().board.ClearMarks();
+  Explode(G(), at.column, at.row);
+  G().removing = true;
+  G().removalClock = 300;
+  Expect("bomb_flash");
+}
+
+TEST_F(ScreenPicture, TheLowTimeBlink) {
+  StartSeeded(3);
+  PlayUntilReady();
+  // The bar drains a pixel a step: by the time it shows the time left, about 20 units.
+  G().levelCounter = 27;
+  StepUntil(
+      [&] {
+        const LevelBar& bar = G().levelBar;
+        return bar.shown == bar.target && bar.blinkOn && bar.blinkPhase;
+      },
+      "the glow over a drained bar");
+  Expect("low_time");
+}
+
+TEST_F(ScreenPicture, EachSeasonsParticles) {
+  struct Case {
+    int level;
+    const char* name;
+  };
+  // Level 6 is a bonus level of the evening: fireflies, and the time counts down.
+  for (const Case c : {Case{2, "spring"}, Case{11, "summer"}, Case{21, "autumn"},
+                       Case{31, "winter"}, Case{6, "evening_bonus"}}) {
+    root_ = std::make_unique<UIWnd>();
+    StartSeeded(c.level);
+    PlayUntilReady();
+    Step(400);  // ten seconds: the particles have come into the picture
+    Expect(std::string("season_") + c.name);
+  }
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
