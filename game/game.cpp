@@ -37,6 +37,14 @@ void SetPointer(int picture) {
   if (g_hooks.setCursor) g_hooks.setCursor(picture);
 }
 
+// A child takes its parent's font on being added; the root and the game screen have none of
+// their own, so a window without one gets the menu font, as a child made from a layout does.
+UIWnd* AddWithMenuFont(UIWnd& parent, std::unique_ptr<UIWnd> child) {
+  UIWnd* added = parent.AddChild(std::move(child));
+  if (added && !added->font) added->SetFont(UIGetGlobals().menuFont);
+  return added;
+}
+
 }  // namespace
 
 GameScreenHooks& GetGameScreenHooks() {
@@ -150,9 +158,7 @@ void Game::BuildPanels() {
 }
 
 void Game::AddPanel(std::unique_ptr<UIWnd>& panel) {
-  // A child takes its parent's font; the screen has none of its own, like the root.
-  if (UIWnd* added = AddChild(std::move(panel)); added && !added->font)
-    added->SetFont(UIGetGlobals().menuFont);
+  AddWithMenuFont(*this, std::move(panel));
 }
 
 Game::~Game() {
@@ -274,7 +280,7 @@ int Game::OnCommand(UIWnd* source) {
   if ((NameEquals(source->name, "escape") || NameEquals(source->name, "exit")) && !g.levelEnded) {
     SetPointer(CURSOR_NORMAL);
     if (g_hooks.gameMenu && parent) {
-      parent->AddChild(g_hooks.gameMenu());
+      AddWithMenuFont(*parent, g_hooks.gameMenu());
     } else {
       pending_ = 6;
     }
@@ -302,7 +308,7 @@ void Game::RunPending() {
   // Every screen goes, this one among them; the state is reset by its destructor.
   while (root->ChildCount() > 0) root->RemoveChild(root->Child(0));
   if (code == 0 || code == 1) next = CreateGame();
-  if (next) root->AddChild(std::move(next));
+  if (next) AddWithMenuFont(*root, std::move(next));
 }
 
 // ---- Input --------------------------------------------------------------------------------
