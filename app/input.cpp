@@ -95,14 +95,14 @@ void JoystickPoll() {
   if (!plat::JoystickRead(j.id, now)) return;
   const uint32_t centre = (j.caps.xMax - j.caps.xMin) / 2;
   static constexpr uint32_t kMasks[4] = {1, 2, 4, 8};
-  static constexpr int kKeys[4] = {JOYKEY_BUTTON1, JOYKEY_BUTTON2, JOYKEY_BUTTON3, JOYKEY_BUTTON4};
+  static constexpr int kKeys[4] = {kKeyJoyButton1, kKeyJoyButton2, kKeyJoyButton3, kKeyJoyButton4};
   for (int i = 0; i < 4; ++i) {
     const bool was = (j.last.buttons & kMasks[i]) != 0, is = (now.buttons & kMasks[i]) != 0;
     if (is && !was) SendKey(kKeys[i], true, 15);
     if (!is && was) SendKey(kKeys[i], false, 15);
   }
-  Axis(Level(j.last.x, centre), Level(now.x, centre), JOYKEY_LEFT, JOYKEY_RIGHT);
-  Axis(Level(j.last.y, centre), Level(now.y, centre), JOYKEY_UP, JOYKEY_DOWN);
+  Axis(Level(j.last.x, centre), Level(now.x, centre), kKeyJoyLeft, kKeyJoyRight);
+  Axis(Level(j.last.y, centre), Level(now.y, centre), kKeyJoyUp, kKeyJoyDown);
   j.last = now;
 }
 

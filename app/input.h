@@ -20,17 +20,7 @@ bool SystemCursorShown();
 void SystemCursorReset();
 
 // ---- Joystick -----------------------------------------------------------------------
-// Key codes the joystick sends: buttons 1-4, then the stick's directions.
-enum JoystickKey : int {
-  JOYKEY_BUTTON1 = 10,
-  JOYKEY_BUTTON2 = 11,
-  JOYKEY_BUTTON3 = 14,
-  JOYKEY_BUTTON4 = 15,
-  JOYKEY_RIGHT = 58,
-  JOYKEY_LEFT = 59,
-  JOYKEY_UP = 60,
-  JOYKEY_DOWN = 61,
-};
+// The joystick sends the kKeyJoy codes of base/codes.h.
 // Opens joystick 1, else joystick 2; false (no joystick input) when neither can be read.
 bool JoystickInit();
 // Compares the joystick with its last state and sends key down/up messages to the window

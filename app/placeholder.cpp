@@ -5,7 +5,7 @@
 #include "ui/wnd.h"
 
 int PlaceholderScreen::OnKeyDown(int key, int32_t) {
-  if (key != UIKEY_ESCAPE || !parent) return 0;
+  if (key != kKeyEscape || !parent) return 0;
   // Removing destroys this window: nothing of it is touched afterwards.
   parent->RemoveChild(this);
   return 1;

@@ -9,10 +9,10 @@
 
 #include "app/cursor.h"
 #include "app/input.h"
-#include "app/log.h"
 #include "app/placeholder.h"
 #include "app/shell_hooks.h"
-#include "app/timer.h"
+#include "base/log.h"
+#include "base/timer.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -231,13 +231,13 @@ void DispatchEvent(int code, int key, int32_t param) {
   UIWnd* root = g_shell.root.get();
   if (!root) return;
   switch (code) {
-    case 0x100:
+    case MSG_KEYDOWN:
       root->OnKeyDown(key, param);
       break;
-    case 0x101:
+    case MSG_KEYUP:
       root->OnKeyUp(key, param);
       break;
-    case 0x102: {
+    case MSG_CHAR: {
       root->OnChar(key, param);
       static constexpr struct {
         const char* word;
@@ -252,7 +252,7 @@ void DispatchEvent(int code, int key, int32_t param) {
       }
       break;
     }
-    case 0x200:
+    case MSG_MOUSEMOVE:
       root->OnMouseMove(key, param);
       CursorMove(param);
       break;
@@ -295,13 +295,13 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
       break;
     case plat::MSG_KEYDOWN:
     case plat::MSG_SYSKEYDOWN:
-      DispatchEvent(0x100, key, param);
+      DispatchEvent(MSG_KEYDOWN, key, param);
       // Alt alone does not open the system menu; Alt+F4 still reaches the default.
-      if (msg == plat::MSG_SYSKEYDOWN && key == 18) return 0;
+      if (msg == plat::MSG_SYSKEYDOWN && key == kKeyAlt) return 0;
       break;
     case plat::MSG_KEYUP:
     case plat::MSG_SYSKEYUP:
-      DispatchEvent(0x101, key, param);
+      DispatchEvent(MSG_KEYUP, key, param);
       break;
     case plat::MSG_CHAR:
       TypedCharPush(key);
@@ -311,32 +311,32 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
       } else if (TypedWordMatches("wavtracer")) {
         if (g_hooks.soundDebugDump) g_hooks.soundDebugDump();
       } else {
-        DispatchEvent(0x102, key, param);
+        DispatchEvent(MSG_CHAR, key, param);
       }
       break;
     case plat::MSG_MOUSEMOVE:
-      DispatchEvent(0x200, key, param);
+      DispatchEvent(MSG_MOUSEMOVE, key, param);
       break;
     case plat::MSG_LBUTTONDOWN:
     case plat::MSG_LBUTTONDBLCLK:
-      DispatchEvent(0x100, 1, param);
+      DispatchEvent(MSG_KEYDOWN, kKeyLeftButton, param);
       break;
     case plat::MSG_LBUTTONUP:
-      DispatchEvent(0x101, 1, param);
+      DispatchEvent(MSG_KEYUP, kKeyLeftButton, param);
       break;
     case plat::MSG_RBUTTONDOWN:
     case plat::MSG_RBUTTONDBLCLK:
-      DispatchEvent(0x100, 2, param);
+      DispatchEvent(MSG_KEYDOWN, kKeyRightButton, param);
       break;
     case plat::MSG_RBUTTONUP:
-      DispatchEvent(0x101, 2, param);
+      DispatchEvent(MSG_KEYUP, kKeyRightButton, param);
       break;
     case plat::MSG_MBUTTONDOWN:
     case plat::MSG_MBUTTONDBLCLK:
-      DispatchEvent(0x100, 4, param);
+      DispatchEvent(MSG_KEYDOWN, kKeyMiddleButton, param);
       break;
     case plat::MSG_MBUTTONUP:
-      DispatchEvent(0x101, 4, param);
+      DispatchEvent(MSG_KEYUP, kKeyMiddleButton, param);
       break;
     default:
       break;
@@ -347,6 +347,7 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
 // ---- Entry ------------------------------------------------------------------------------
 
 int RunGame(const ShellOptions& options) {
+  plat::UseSdlBackend();
   if (!plat::Init(options.platform)) {
     std::fputs(plat::InitError().c_str(), stderr);
     plat::Shutdown();

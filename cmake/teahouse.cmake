@@ -20,14 +20,17 @@ endif()
 add_compile_options(${TEAHOUSE_SAN_FLAGS})
 add_link_options(${TEAHOUSE_SAN_FLAGS})
 
-# teahouse_library(<name> SOURCES <files...> [DEPS <targets...>])
-# A static library teahouse_<name>; headers are included as "layer/file.h" from the root.
-function(teahouse_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(teahouse_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(teahouse_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(teahouse_${name} PRIVATE ${TEAHOUSE_WARNINGS})
-  target_link_libraries(teahouse_${name} PUBLIC ${ARG_DEPS})
+# teahouse_library(<target> SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# A static library; headers are included as "layer/file.h" from the root. DEPS are what the
+# library's own headers need, passed on to whoever links it; PRIVATE_DEPS are what only its
+# sources need (a static library's private dependencies are still linked, but their headers
+# and compile flags stay here: SDL is reachable from platform/ alone).
+function(teahouse_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${TEAHOUSE_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # teahouse_executable(<name> SOURCES <files...> [DEPS <targets...>])
@@ -85,4 +88,50 @@ function(teahouse_fuzz name)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY TEAHOUSE_FUZZ_TARGETS fuzz_${name})
+endfunction()
+
+# teahouse_check_links(): each layer's libraries link only libraries of their own folder or
+# of the layers below it, and the rules library only res and base; a link against the order
+# stops the configuration. The includes are checked by tests/layers/.
+# The game screen (teahouse_game) is built in game/ beside the rules but draws the HUD and
+# opens the panels of content/: it ranks between content and menus ("game-screen").
+set(TEAHOUSE_LAYERS platform base res gfx snd ui game content game-screen menus app)
+set(TEAHOUSE_LAYER_RANKS 0 2 4 6 6 8 10 12 13 14 16)
+# library (without the teahouse_ prefix) and the folder that builds it
+set(TEAHOUSE_LAYER_LIBRARIES
+  platform platform  platform_sdl platform  base base  res res  gfx gfx  snd snd  ui ui
+  rules game  content content  game game-screen  menus menus  app app  cursor app  shell app)
+function(teahouse_check_links)
+  foreach(layer rank IN ZIP_LISTS TEAHOUSE_LAYERS TEAHOUSE_LAYER_RANKS)
+    set(rank_${layer} ${rank})
+  endforeach()
+  set(pairs ${TEAHOUSE_LAYER_LIBRARIES})
+  while(pairs)
+    list(POP_FRONT pairs library folder)
+    set(folder_${library} ${folder})
+    list(APPEND libraries ${library})
+  endwhile()
+  foreach(library ${libraries})
+    if(NOT TARGET teahouse_${library})
+      continue()
+    endif()
+    get_target_property(deps teahouse_${library} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    set(mine ${folder_${library}})
+    foreach(dep ${deps})
+      if(NOT dep MATCHES "^teahouse_(.*)$" OR NOT DEFINED folder_${CMAKE_MATCH_1})
+        continue()
+      endif()
+      set(theirs ${folder_${CMAKE_MATCH_1}})
+      if(NOT theirs STREQUAL mine AND NOT rank_${theirs} LESS rank_${mine})
+        message(FATAL_ERROR "teahouse_${library} (${mine}/) links ${dep} (${theirs}/): "
+                            "against the layer order")
+      endif()
+      if(library STREQUAL "rules" AND NOT theirs MATCHES "^(res|base)$")
+        message(FATAL_ERROR "teahouse_rules links ${dep}: the rules link res and base alone")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

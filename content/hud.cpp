@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "game/state.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"

@@ -4,13 +4,13 @@
 // commands. The game screen wraps it; the simulator and the tests drive it directly.
 #pragma once
 
+#include "base/codes.h"
 #include "game/events.h"
 #include "game/level.h"
 #include "game/state.h"
 
 inline constexpr int kStepMs = 25;
-inline constexpr int kKeyLeftButton = 1, kKeyRightButton = 2, kKeyEnter = 13, kKeyEscape = 27,
-                     kKeyBroom = 65;
+inline constexpr int kKeyBroom = 65;
 
 // Resets the per-level state; what lives for the run (record, brooms, recentKinds,
 // slideToggle, tutorialPassed, season mode, ...) is kept.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/rng.h"
+#include "base/rng.h"
 
 enum SeasonMode : uint8_t {
   SEASON_SPRING = 0,

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/log.h"
-#include "app/timer.h"
+#include "base/log.h"
+#include "base/timer.h"
 #include "content/effects_draw.h"
 #include "content/resources.h"
 #include "content/tutorial.h"

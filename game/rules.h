@@ -3,6 +3,7 @@
 // check. All of them work on one GameState and report what shows or sounds to GameEvents.
 #pragma once
 
+#include "base/codes.h"
 #include "game/events.h"
 #include "game/state.h"
 
@@ -10,7 +11,6 @@ enum Direction : int { DIR_LEFT = 0, DIR_RIGHT = 1, DIR_UP = 2, DIR_DOWN = 3 };
 inline int Opposite(int direction) {
   return direction ^ 1;
 }
-inline constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 // Arrow key code -> direction, -1 for any other key; and back.
 int KeyDirection(int keyCode);
 int DirectionKey(int direction);

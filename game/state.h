@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "base/rng.h"
 #include "game/board.h"
 #include "game/effects.h"
-#include "game/rng.h"
 
 enum GameType : int32_t { GAME_ARCADE = 0, GAME_PUZZLE = 1 };
 enum Difficulty : int32_t { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL = 1, DIFFICULTY_HARD = 2 };

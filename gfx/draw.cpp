@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/kernels.h"
 #include "gfx/pixel.h"
 #include "gfx/sprite.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/font.h"
 #include "gfx/internal.h"
 #include "gfx/sprite.h"

@@ -16,5 +16,8 @@ std::unique_ptr<Services> MakeHeadless(const Options& options, std::string& erro
 bool LoadScript(const Options& options, std::vector<ScriptCommand>& commands, std::string& error);
 // Null when there is no display (`error` empty) or the script is bad (`error` set).
 std::unique_ptr<Services> MakeSdl(const Options& options, std::string& error);
+// Where Init finds MakeSdl once UseSdlBackend has been called (null before).
+using BackendFactory = std::unique_ptr<Services> (*)(const Options& options, std::string& error);
+void SetSdlFactory(BackendFactory factory);
 
 }  // namespace plat

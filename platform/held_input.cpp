@@ -35,7 +35,7 @@ std::vector<Message> HeldInput::ReleaseAll(uint32_t pos) {
   for (int vk = 1; vk < 256; ++vk) {
     if (!keys_[vk]) continue;
     keys_[vk] = false;
-    out.push_back({vk == 18 ? uint32_t(MSG_SYSKEYUP) : uint32_t(MSG_KEYUP),
+    out.push_back({vk == kKeyAlt ? uint32_t(MSG_SYSKEYUP) : uint32_t(MSG_KEYUP),
                    static_cast<uint32_t>(vk), KeyLParam(false)});
   }
   for (int i = 0; i < 3; ++i) {

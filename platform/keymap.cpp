@@ -2,136 +2,138 @@
 
 #include <SDL.h>
 
+#include "base/codes.h"
+
 namespace plat {
 
 int VirtualKeyFromSdl(int32_t k, bool numLock) {
   if (!numLock) {
     switch (k) {
       case SDLK_KP_0:
-        return 0x2D;  // Insert
+        return kKeyInsert;
       case SDLK_KP_1:
-        return 0x23;  // End
+        return kKeyEnd;
       case SDLK_KP_2:
-        return 0x28;  // Down
+        return kKeyDown;
       case SDLK_KP_3:
-        return 0x22;  // Page Down
+        return kKeyPageDown;
       case SDLK_KP_4:
-        return 0x25;  // Left
+        return kKeyLeft;
       case SDLK_KP_5:
-        return 0x0C;  // Clear
+        return kKeyClear;
       case SDLK_KP_6:
-        return 0x27;  // Right
+        return kKeyRight;
       case SDLK_KP_7:
-        return 0x24;  // Home
+        return kKeyHome;
       case SDLK_KP_8:
-        return 0x26;  // Up
+        return kKeyUp;
       case SDLK_KP_9:
-        return 0x21;  // Page Up
+        return kKeyPageUp;
       case SDLK_KP_PERIOD:
-        return 0x2E;  // Delete
+        return kKeyDelete;
       default:
         break;
     }
   }
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-  if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
-  if (k >= SDLK_F13 && k <= SDLK_F24) return 0x7C + (k - SDLK_F13);
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return kKeyF1 + (k - SDLK_F1);
+  if (k >= SDLK_F13 && k <= SDLK_F24) return kKeyF13 + (k - SDLK_F13);
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return kKeyPad0 + 1 + (k - SDLK_KP_1);
   switch (k) {
     case SDLK_BACKSPACE:
-      return 0x08;
+      return kKeyBack;
     case SDLK_TAB:
-      return 0x09;
+      return kKeyTab;
     case SDLK_CLEAR:
-      return 0x0C;
+      return kKeyClear;
     case SDLK_RETURN:
-      return 0x0D;
+      return kKeyEnter;
     case SDLK_KP_ENTER:
-      return 0x0D;
+      return kKeyEnter;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-      return 0x10;
+      return kKeyShift;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-      return 0x11;
+      return kKeyControl;
     case SDLK_LALT:
     case SDLK_RALT:
-      return 0x12;
+      return kKeyAlt;
     case SDLK_PAUSE:
-      return 0x13;
+      return kKeyPause;
     case SDLK_CAPSLOCK:
-      return 0x14;
+      return kKeyCapsLock;
     case SDLK_ESCAPE:
-      return 0x1B;
+      return kKeyEscape;
     case SDLK_SPACE:
-      return 0x20;
+      return kKeySpace;
     case SDLK_PAGEUP:
-      return 0x21;
+      return kKeyPageUp;
     case SDLK_PAGEDOWN:
-      return 0x22;
+      return kKeyPageDown;
     case SDLK_END:
-      return 0x23;
+      return kKeyEnd;
     case SDLK_HOME:
-      return 0x24;
+      return kKeyHome;
     case SDLK_LEFT:
-      return 0x25;
+      return kKeyLeft;
     case SDLK_UP:
-      return 0x26;
+      return kKeyUp;
     case SDLK_RIGHT:
-      return 0x27;
+      return kKeyRight;
     case SDLK_DOWN:
-      return 0x28;
+      return kKeyDown;
     case SDLK_PRINTSCREEN:
-      return 0x2C;
+      return kKeyPrintScreen;
     case SDLK_INSERT:
-      return 0x2D;
+      return kKeyInsert;
     case SDLK_DELETE:
-      return 0x2E;
+      return kKeyDelete;
     case SDLK_LGUI:
-      return 0x5B;
+      return kKeyLeftMeta;
     case SDLK_RGUI:
-      return 0x5C;
+      return kKeyRightMeta;
     case SDLK_APPLICATION:
-      return 0x5D;
+      return kKeyMenu;
     case SDLK_KP_0:
-      return 0x60;
+      return kKeyPad0;
     case SDLK_KP_MULTIPLY:
-      return 0x6A;
+      return kKeyPadMultiply;
     case SDLK_KP_PLUS:
-      return 0x6B;
+      return kKeyPadPlus;
     case SDLK_KP_MINUS:
-      return 0x6D;
+      return kKeyPadMinus;
     case SDLK_KP_PERIOD:
-      return 0x6E;
+      return kKeyPadPoint;
     case SDLK_KP_DIVIDE:
-      return 0x6F;
+      return kKeyPadDivide;
     case SDLK_NUMLOCKCLEAR:
-      return 0x90;
+      return kKeyNumLock;
     case SDLK_SCROLLLOCK:
-      return 0x91;
+      return kKeyScrollLock;
     case SDLK_SEMICOLON:
-      return 0xBA;
+      return kKeySemicolon;
     case SDLK_EQUALS:
-      return 0xBB;
+      return kKeyEquals;
     case SDLK_COMMA:
-      return 0xBC;
+      return kKeyComma;
     case SDLK_MINUS:
-      return 0xBD;
+      return kKeyMinus;
     case SDLK_PERIOD:
-      return 0xBE;
+      return kKeyPeriod;
     case SDLK_SLASH:
-      return 0xBF;
+      return kKeySlash;
     case SDLK_BACKQUOTE:
-      return 0xC0;
+      return kKeyBackquote;
     case SDLK_LEFTBRACKET:
-      return 0xDB;
+      return kKeyLeftBracket;
     case SDLK_BACKSLASH:
-      return 0xDC;
+      return kKeyBackslash;
     case SDLK_RIGHTBRACKET:
-      return 0xDD;
+      return kKeyRightBracket;
     case SDLK_QUOTE:
-      return 0xDE;
+      return kKeyQuote;
     default:
       return 0;
   }

@@ -28,6 +28,8 @@ PlatformState& State() {
   return state;
 }
 
+BackendFactory g_makeSdl = nullptr;
+
 Services& Active() {
   PlatformState& s = State();
   if (!s.services) s.services = std::make_unique<Services>();
@@ -106,6 +108,10 @@ void Log(const char* format, ...) {
 
 // ---- Free functions -----------------------------------------------------------------
 
+void SetSdlFactory(BackendFactory factory) {
+  g_makeSdl = factory;
+}
+
 bool Init(const Options& options) {
   PlatformState& s = State();
   Shutdown();
@@ -114,7 +120,7 @@ bool Init(const Options& options) {
   if (options.backend == Backend::Headless) {
     s.services = MakeHeadless(options, s.initError);
   } else {
-    s.services = MakeSdl(options, s.initError);
+    if (g_makeSdl) s.services = g_makeSdl(options, s.initError);
     if (!s.services && s.initError.empty()) {
       // No display at all: the game still starts and shuts down, as a run without input.
       Log("no display available: running without a window\n");
@@ -168,7 +174,7 @@ int32_t DefWindowProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
       break;
     case MSG_SYSKEYDOWN:
       // Alt+F4 closes the window; system key downs are only sent while Alt is held.
-      if (wparam == 0x73) PostMessage(MSG_CLOSE, 0, 0);
+      if (wparam == kKeyF4) PostMessage(MSG_CLOSE, 0, 0);
       break;
     default:
       break;

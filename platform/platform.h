@@ -13,47 +13,17 @@
 #include <cstdint>
 #include <string>
 
+#include "base/codes.h"
+
 namespace plat {
 
-// Message numbers delivered to the registered window procedure.
-enum Msg : uint32_t {
-  MSG_DESTROY = 0x0002,
-  MSG_SIZE = 0x0005,
-  MSG_CLOSE = 0x0010,
-  MSG_QUIT = 0x0012,
-  MSG_ERASEBKGND = 0x0014,
-  MSG_ACTIVATEAPP = 0x001C,
-  MSG_NCHITTEST = 0x0084,
-  MSG_NCMOUSEMOVE = 0x00A0,
-  MSG_KEYDOWN = 0x0100,
-  MSG_KEYUP = 0x0101,
-  MSG_CHAR = 0x0102,
-  MSG_SYSKEYDOWN = 0x0104,
-  MSG_SYSKEYUP = 0x0105,
-  MSG_MOUSEMOVE = 0x0200,
-  MSG_LBUTTONDOWN = 0x0201,
-  MSG_LBUTTONUP = 0x0202,
-  MSG_LBUTTONDBLCLK = 0x0203,
-  MSG_RBUTTONDOWN = 0x0204,
-  MSG_RBUTTONUP = 0x0205,
-  MSG_RBUTTONDBLCLK = 0x0206,
-  MSG_MBUTTONDOWN = 0x0207,
-  MSG_MBUTTONUP = 0x0208,
-  MSG_MBUTTONDBLCLK = 0x0209,
-  MSG_MOUSEWHEEL = 0x020A,
-};
-
-// wparam of MSG_SIZE.
-enum SizeKind : uint32_t {
-  SIZE_RESTORED = 0,
-  SIZE_MINIMIZED = 1,
-  SIZE_MAXIMIZED = 2,
-  SIZE_MAXSHOW = 3,
-  SIZE_MAXHIDE = 4,
-};
-
-// Mouse-button flags carried in wparam of MSG_MOUSEMOVE.
-enum MouseFlags : uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_MBUTTON = 0x10 };
+// The message numbers, their size kinds and mouse flags (base/codes.h), also by plat::.
+using ::Msg;
+using enum ::Msg;
+using ::SizeKind;
+using enum ::SizeKind;
+using ::MouseFlags;
+using enum ::MouseFlags;
 
 struct Message {
   uint32_t msg = 0;
@@ -79,6 +49,11 @@ struct Options {
 // input). False only when the script cannot be read or has bad lines; InitError() tells
 // why, and nothing has been started.
 bool Init(const Options& options);
+// The SDL backend is a library of its own (teahouse_platform_sdl), so that programs without
+// a window (the level simulator, the rules' tests) link no SDL at all. A program that wants
+// it calls UseSdlBackend() before Init; until then Backend::Sdl starts as a run without a
+// display.
+void UseSdlBackend();
 const std::string& InitError();
 void Shutdown();
 Backend ActiveBackend();

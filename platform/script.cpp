@@ -157,7 +157,7 @@ ScriptParse ParseScript(const std::string& text) {
 }
 
 uint32_t KeyMessageFor(int vk, bool down, bool altHeld) {
-  const bool system = altHeld || vk == 0x79;  // F10 is a system key on its own
+  const bool system = altHeld || vk == kKeyF10;  // F10 is a system key on its own
   if (down) return system ? MSG_SYSKEYDOWN : MSG_KEYDOWN;
   return system ? MSG_SYSKEYUP : MSG_KEYUP;
 }
@@ -241,16 +241,16 @@ void ScriptPlayer::Button(int x, int y, int button, bool down, uint64_t nowMs) {
 
 void ScriptPlayer::Expand(const ScriptCommand& c, uint64_t nowMs) {
   auto key = [&](int vk, bool down) {
-    const bool alt = altHeld_ || vk == 18;
+    const bool alt = altHeld_ || vk == kKeyAlt;
     // As in a real window: a held key pressed again is a repeat, not another key down, and
     // a key that is not held has no key up.
     if (down ? held_.KeyDown(vk) : held_.KeyUp(vk)) {
       pending_.push_back(
           {KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
     }
-    if (vk == 18) altHeld_ = down;
+    if (vk == kKeyAlt) altHeld_ = down;
     // The desktop's translation adds characters for these keys (not while Alt is held).
-    if (down && !alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
+    if (down && !alt && (vk == kKeyBack || vk == kKeyTab || vk == kKeyEnter || vk == kKeyEscape)) {
       pending_.push_back({MSG_CHAR, static_cast<uint32_t>(vk), 1});
     }
   };

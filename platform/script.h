@@ -62,8 +62,6 @@ class ScriptPlayer {
   int frameMs() const { return frameMs_; }
   const std::string& shotPath() const { return shotPath_; }
   int sleepMs() const { return sleepMs_; }
-  // Where the script wants the clock to be before going on.
-  uint64_t targetMs() const { return targetMs_; }
 
   // Packed message parameters, shared with the real window's event translation.
   static uint32_t PackPos(int x, int y) {

@@ -421,14 +421,14 @@ class Sdl final : public Services {
   // Alt as the key event saw it: events are taken in batches, after the keyboard (and
   // SDL_GetModState) may have moved on.
   void Key(int vk, bool down, bool repeat, bool altHeld) {
-    const bool alt = altHeld || vk == 18;
+    const bool alt = altHeld || vk == kKeyAlt;
     if (down) {
       // Held keys are not repeated as key downs; the game repeats them itself.
       if (!repeat && held_.KeyDown(vk)) {
         Post(KeyMessageFor(vk, true, alt), static_cast<uint32_t>(vk), KeyLParam(true));
       }
       // These keys type characters of their own, and typed characters do repeat.
-      if (!alt && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
+      if (!alt && (vk == kKeyBack || vk == kKeyTab || vk == kKeyEnter || vk == kKeyEscape)) {
         Post(MSG_CHAR, static_cast<uint32_t>(vk), 1);
       }
     } else if (held_.KeyUp(vk)) {
@@ -588,6 +588,10 @@ class Sdl final : public Services {
 };
 
 }  // namespace
+
+void UseSdlBackend() {
+  SetSdlFactory(&MakeSdl);
+}
 
 std::unique_ptr<Services> MakeSdl(const Options& options, std::string& error) {
   std::vector<ScriptCommand> script;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/pack.h"
 #include "res/state.h"
 

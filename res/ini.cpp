@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/file.h"
 #include "res/name.h"
 #include "res/state.h"

@@ -6,7 +6,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/image.h"
 #include "res/image_sample.h"
 

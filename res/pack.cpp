@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/name.h"
 #include "res/state.h"
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/platform.h"
 #include "res/image.h"
 #include "res/image_sample.h"

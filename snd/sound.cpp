@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/ini.h"
 #include "res/name.h"
 #include "snd/mixer.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/platform.h"
 #include "snd/mixer.h"
 #include "snd/sound.h"

@@ -44,7 +44,7 @@ UIWnd* UIBaseMenu::CreateChildFromIni(const char* iniFile, const char* section, 
 int UIBaseMenu::OnKeyDown(int key, int32_t param) {
   // Not yet updated once: the key that closed the previous screen must not act on this one.
   if (time == 0) return 1;
-  if (key == UIKEY_ESCAPE) {
+  if (key == kKeyEscape) {
     escapeArmed |= 1;
     return escapeArmed;
   }
@@ -53,23 +53,23 @@ int UIBaseMenu::OnKeyDown(int key, int32_t param) {
 
 int UIBaseMenu::OnKeyUp(int key, int32_t param) {
   if (time == 0) return 1;
-  if (key == UIKEY_ESCAPE && escapeArmed) {
+  if (key == kKeyEscape && escapeArmed) {
     escapeArmed = 0;
     UIWnd* escape = EscapeChild();
     return escape ? OnCommand(escape) : 0;
   }
   if (int r = UIWndSprite::OnKeyUp(key, param)) return r;
   switch (key) {
-    case UIKEY_UP:
+    case kKeyUp:
       SetFocus(focus - 1, -1);
       return 1;
-    case UIKEY_DOWN:
+    case kKeyDown:
       SetFocus(focus + 1, +1);
       return 1;
-    case UIKEY_HOME:
+    case kKeyHome:
       SetFocus(0, +1);
       return 1;
-    case UIKEY_END:
+    case kKeyEnd:
       SetFocus(ChildCount() - 1, -1);
       return 1;
     default:

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
@@ -175,8 +175,8 @@ int UISwitch::Draw() {
 
 int UISwitch::OnKeyDown(int key, int32_t param) {
   if (hidden || state != UISTATE_ACTIVE) return 0;
-  if (key == UIKEY_RETURN || key == UIKEY_LEFT || key == UIKEY_RIGHT ||
-      (key == UIKEY_LBUTTON && Inside(*this, param))) {
+  if (key == kKeyEnter || key == kKeyLeft || key == kKeyRight ||
+      (key == kKeyLeftButton && Inside(*this, param))) {
     state = UISTATE_PRESSED;
     PlayTransitionSound(UISTATE_ACTIVE, UISTATE_PRESSED);
     if (UIWnd* item = Focused()) item->state = UISTATE_PRESSED;
@@ -187,9 +187,9 @@ int UISwitch::OnKeyDown(int key, int32_t param) {
 
 int UISwitch::OnKeyUp(int key, int32_t param) {
   if (hidden || state != UISTATE_PRESSED) return 0;
-  if (key == UIKEY_RETURN || key == UIKEY_RIGHT || (key == UIKEY_LBUTTON && Inside(*this, param)))
+  if (key == kKeyEnter || key == kKeyRight || (key == kKeyLeftButton && Inside(*this, param)))
     return Next();
-  if (key == UIKEY_LEFT) return Previous();
+  if (key == kKeyLeft) return Previous();
   return 0;
 }
 
@@ -221,12 +221,12 @@ float UIProgress::ValueAt(int px) const {
 
 int UIProgress::OnKeyDown(int key, int32_t param) {
   if (hidden || state != UISTATE_ACTIVE) return 0;
-  if (key == UIKEY_LBUTTON) {
+  if (key == kKeyLeftButton) {
     value = ValueAt(UIPosX(param));
-  } else if (key == UIKEY_LEFT) {
+  } else if (key == kKeyLeft) {
     repeatStamp = -time;
     value -= 0.1f;
-  } else if (key == UIKEY_RIGHT) {
+  } else if (key == kKeyRight) {
     repeatStamp = time;
     value += 0.1f;
   } else {
@@ -242,7 +242,7 @@ int UIProgress::OnKeyDown(int key, int32_t param) {
 }
 
 int UIProgress::OnKeyUp(int key, int32_t param) {
-  if (key == UIKEY_LEFT || key == UIKEY_RIGHT) repeatStamp = 0;
+  if (key == kKeyLeft || key == kKeyRight) repeatStamp = 0;
   return UISwitch::OnKeyUp(key, param);
 }
 
@@ -411,22 +411,22 @@ void UISwitchSelect::Move(int dx, int dy) {
 
 int UISwitchSelect::OnKeyDown(int key, int32_t param) {
   if (hidden || state != UISTATE_ACTIVE) return 0;
-  if (key == UIKEY_RIGHT || (key == UIKEY_LBUTTON && Inside(rightArrow, param))) {
-    rightArrow.OnKeyDown(UIKEY_RETURN, 0);
-  } else if (key == UIKEY_LEFT || (key == UIKEY_LBUTTON && Inside(leftArrow, param))) {
-    leftArrow.OnKeyDown(UIKEY_RETURN, 0);
+  if (key == kKeyRight || (key == kKeyLeftButton && Inside(rightArrow, param))) {
+    rightArrow.OnKeyDown(kKeyEnter, 0);
+  } else if (key == kKeyLeft || (key == kKeyLeftButton && Inside(leftArrow, param))) {
+    leftArrow.OnKeyDown(kKeyEnter, 0);
   }
   return UISwitch::OnKeyDown(key, param);
 }
 
 int UISwitchSelect::OnKeyUp(int key, int32_t param) {
   if (hidden || state != UISTATE_PRESSED) return 0;
-  if (key == UIKEY_RIGHT || (key == UIKEY_LBUTTON && Inside(rightArrow, param))) {
-    rightArrow.OnKeyUp(UIKEY_RETURN, 0);
+  if (key == kKeyRight || (key == kKeyLeftButton && Inside(rightArrow, param))) {
+    rightArrow.OnKeyUp(kKeyEnter, 0);
     return Next();
   }
-  if (key == UIKEY_LEFT || (key == UIKEY_LBUTTON && Inside(leftArrow, param))) {
-    leftArrow.OnKeyUp(UIKEY_RETURN, 0);
+  if (key == kKeyLeft || (key == kKeyLeftButton && Inside(leftArrow, param))) {
+    leftArrow.OnKeyUp(kKeyEnter, 0);
     return Previous();
   }
   return UISwitch::OnKeyUp(key, param);
@@ -463,24 +463,24 @@ int UIEditIE::OnKeyDown(int key, int32_t) {
   const int n = Length();
   int c = ClampedCaret();
   switch (key) {
-    case UIKEY_LEFT:
+    case kKeyLeft:
       caret = int16_t(c > 0 ? c - 1 : 0);
       return 1;
-    case UIKEY_RIGHT:
+    case kKeyRight:
       caret = int16_t(c < n ? c + 1 : n);
       return 1;
-    case UIKEY_HOME:
+    case kKeyHome:
       caret = 0;
       return 1;
-    case UIKEY_END:
+    case kKeyEnd:
       caret = int16_t(n);
       return 1;
-    case UIKEY_BACK:
+    case kKeyBack:
       if (c == 0) return 0;
       std::memmove(&text[c - 1], &text[c], sizeof(text[0]) * (n - c + 1));
       caret = int16_t(c - 1);
       return 1;
-    case UIKEY_DELETE:
+    case kKeyDelete:
       if (c >= n) return 0;
       std::memmove(&text[c], &text[c + 1], sizeof(text[0]) * (n - c));
       caret = int16_t(c);
@@ -491,7 +491,7 @@ int UIEditIE::OnKeyDown(int key, int32_t) {
 }
 
 int UIEditIE::OnKeyUp(int key, int32_t) {
-  if (!hidden && key == UIKEY_RETURN) return OnCommand(this);
+  if (!hidden && key == kKeyEnter) return OnCommand(this);
   return 0;
 }
 

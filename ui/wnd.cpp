@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
@@ -343,7 +343,7 @@ int UIWndSprite::OnKeyDown(int key, int32_t param) {
   if (state == UISTATE_DISABLED) return 0;
   if (UIWnd::OnKeyDown(key, param)) return 1;
   if (state == UISTATE_ACTIVE &&
-      (key == UIKEY_RETURN || (key == UIKEY_LBUTTON && HitTest(UIPosX(param), UIPosY(param))))) {
+      (key == kKeyEnter || (key == kKeyLeftButton && HitTest(UIPosX(param), UIPosY(param))))) {
     state = UISTATE_PRESSED;
     PlayTransitionSound(UISTATE_ACTIVE, UISTATE_PRESSED);
     return 1;
@@ -355,7 +355,7 @@ int UIWndSprite::OnKeyUp(int key, int32_t param) {
   if (state == UISTATE_DISABLED) return 0;
   if (UIWnd::OnKeyUp(key, param)) return 1;
   if (state == UISTATE_PRESSED &&
-      (key == UIKEY_RETURN || (key == UIKEY_LBUTTON && HitTest(UIPosX(param), UIPosY(param))))) {
+      (key == kKeyEnter || (key == kKeyLeftButton && HitTest(UIPosX(param), UIPosY(param))))) {
     state = UISTATE_ACTIVE;
     return OnCommand(this);
   }

@@ -9,26 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/codes.h"
+
 struct Sprite;
 struct Font;
-
-// Key codes the framework and its widgets test (virtual-key codes; the mouse buttons arrive
-// as keys 1, 2 and 4).
-enum UIKey : int {
-  UIKEY_LBUTTON = 1,
-  UIKEY_RBUTTON = 2,
-  UIKEY_MBUTTON = 4,
-  UIKEY_BACK = 8,
-  UIKEY_RETURN = 13,
-  UIKEY_ESCAPE = 27,
-  UIKEY_END = 35,
-  UIKEY_HOME = 36,
-  UIKEY_LEFT = 37,
-  UIKEY_UP = 38,
-  UIKEY_RIGHT = 39,
-  UIKEY_DOWN = 40,
-  UIKEY_DELETE = 46,
-};
 
 // Window states.
 enum UIState : int {

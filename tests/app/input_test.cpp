@@ -89,30 +89,30 @@ TEST_F(Joystick, StickThresholdsAreFlooredSteps) {
   ASSERT_TRUE(JoystickInit());
   EXPECT_EQ(JoystickDeviceId(), 0);
   Set(kCentre - 1, kCentre, 0);
-  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_LEFT, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, kKeyJoyLeft, 15}}));
   Set(kCentre, kCentre, 0);
-  EXPECT_EQ(Poll(), (Msgs{{UP, JOYKEY_LEFT, 0}}));
+  EXPECT_EQ(Poll(), (Msgs{{UP, kKeyJoyLeft, 0}}));
   Set(kCentre + 31, kCentre, 0);
   EXPECT_EQ(Poll(), Msgs{});
   Set(kCentre + 32, kCentre, 0);
-  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_RIGHT, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, kKeyJoyRight, 15}}));
   // Straight from right to left: the right key goes up before the left goes down.
   Set(0, kCentre, 0);
-  EXPECT_EQ(Poll(), (Msgs{{UP, JOYKEY_RIGHT, 0}, {DOWN, JOYKEY_LEFT, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{UP, kKeyJoyRight, 0}, {DOWN, kKeyJoyLeft, 15}}));
   // The y axis uses the same centre: up is negative, down positive; x first, then y.
   Set(kCentre, 65535, 0);
-  EXPECT_EQ(Poll(), (Msgs{{UP, JOYKEY_LEFT, 0}, {DOWN, JOYKEY_DOWN, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{UP, kKeyJoyLeft, 0}, {DOWN, kKeyJoyDown, 15}}));
   Set(kCentre, 10, 0);
-  EXPECT_EQ(Poll(), (Msgs{{UP, JOYKEY_DOWN, 0}, {DOWN, JOYKEY_UP, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{UP, kKeyJoyDown, 0}, {DOWN, kKeyJoyUp, 15}}));
 }
 
 TEST_F(Joystick, ButtonsOneToFourSendTheirKeys) {
   Set(kCentre, kCentre, 0);
   ASSERT_TRUE(JoystickInit());
   Set(kCentre, kCentre, 1 | 4 | 16);  // button 5 has no key
-  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_BUTTON1, 15}, {DOWN, JOYKEY_BUTTON3, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, kKeyJoyButton1, 15}, {DOWN, kKeyJoyButton3, 15}}));
   Set(kCentre, kCentre, 4 | 8);
-  EXPECT_EQ(Poll(), (Msgs{{UP, JOYKEY_BUTTON1, 15}, {DOWN, JOYKEY_BUTTON4, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{UP, kKeyJoyButton1, 15}, {DOWN, kKeyJoyButton4, 15}}));
   Set(kCentre, kCentre, 4 | 8);
   EXPECT_EQ(Poll(), Msgs{});
 }
@@ -147,11 +147,11 @@ TEST_F(Joystick, CentreIsHalfTheXRangeForBothAxes) {
     uint32_t x, y;
     Msgs want;
   } cases[] = {
-      {99, 100, {{DOWN, JOYKEY_LEFT, 15}}},
-      {100, 100, {{UP, JOYKEY_LEFT, 0}}},
+      {99, 100, {{DOWN, kKeyJoyLeft, 15}}},
+      {100, 100, {{UP, kKeyJoyLeft, 0}}},
       {131, 131, {}},
-      {132, 132, {{DOWN, JOYKEY_RIGHT, 15}, {DOWN, JOYKEY_DOWN, 15}}},
-      {200, 0, {{UP, JOYKEY_DOWN, 0}, {DOWN, JOYKEY_UP, 15}}},
+      {132, 132, {{DOWN, kKeyJoyRight, 15}, {DOWN, kKeyJoyDown, 15}}},
+      {200, 0, {{UP, kKeyJoyDown, 0}, {DOWN, kKeyJoyUp, 15}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -168,11 +168,11 @@ TEST_F(Joystick, AFailedReadingChangesNothing) {
   Set(kCentre, kCentre, 0);
   ASSERT_TRUE(JoystickInit());
   Set(kCentre, kCentre, 1);
-  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_BUTTON1, 15}}));
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, kKeyJoyButton1, 15}}));
   plat::HeadlessSetJoystick(1, nullptr, plat::JoyCaps{});
   EXPECT_EQ(Poll(), Msgs{});
   Set(0, kCentre, 1);
-  EXPECT_EQ(Poll(), (Msgs{{DOWN, JOYKEY_LEFT, 15}}));  // button 1 is still the held one
+  EXPECT_EQ(Poll(), (Msgs{{DOWN, kKeyJoyLeft, 15}}));  // button 1 is still the held one
 }
 
 TEST(SystemCursor, RemembersWhetherItIsShown) {

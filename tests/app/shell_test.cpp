@@ -10,7 +10,7 @@
 #include "app/cursor.h"
 #include "app/input.h"
 #include "app/shell_hooks.h"
-#include "app/timer.h"
+#include "base/timer.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "game/board.h"
 #include "gfx/display.h"
 #include "gfx/font.h"

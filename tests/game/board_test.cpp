@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/rng.h"
+#include "base/rng.h"
 #include "tests/game/fixture.h"
 
 TEST(Rng, FollowsTheLinearCongruentialRule) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "content/resources.h"
 #include "content/tutorial.h"
 #include "game/board_draw.h"

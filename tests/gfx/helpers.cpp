@@ -10,7 +10,7 @@
 #include <iterator>
 #include <memory>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/internal.h"
 #include "gfx/sprite.h"
 #include "gfx/state.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "game/driver.h"
 #include "game/level.h"
 #include "game/rules.h"

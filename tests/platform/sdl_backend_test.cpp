@@ -26,6 +26,7 @@ class SdlBackend : public testing::Test {
     Options o;
     o.backend = Backend::Sdl;
     o.scale = 2;
+    UseSdlBackend();
     ASSERT_TRUE(Init(o)) << InitError();
     ASSERT_EQ(ActiveBackend(), Backend::Sdl);
     g_seen.clear();

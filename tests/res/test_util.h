@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/file.h"
 
 class ScratchDir : public ::testing::Test {

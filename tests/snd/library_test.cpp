@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "res/ini.h"
 #include "snd/mixer.h"
 #include "snd/sound.h"

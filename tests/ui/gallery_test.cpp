@@ -282,11 +282,11 @@ class DriveTest : public GalleryTest {
         words >> x >> y;
         if (cmd != "up") {
           held = true;
-          root_.OnKeyDown(UIKEY_LBUTTON, UIPackPos(x, y));
+          root_.OnKeyDown(kKeyLeftButton, UIPackPos(x, y));
         }
         if (cmd != "down") {
           held = false;
-          root_.OnKeyUp(UIKEY_LBUTTON, UIPackPos(x, y));
+          root_.OnKeyUp(kKeyLeftButton, UIPackPos(x, y));
         }
       } else if (cmd == "key") {
         std::string how;

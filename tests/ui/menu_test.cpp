@@ -86,7 +86,7 @@ TEST_F(MenuTest, EscapeChildComesFirstAndCannotTakeTheFocus) {
   EXPECT_EQ(m.escapeArmed, 0);
   m.SetFocus(0, 1);
   m.Update(25);
-  Tap(m, UIKEY_DOWN);
+  Tap(m, kKeyDown);
   EXPECT_EQ(m.focus, -1);  // no selectable child
 }
 
@@ -95,18 +95,18 @@ TEST_F(MenuTest, KeysInTheFirstStepAreIgnored) {
   Populate(m);
   m.SetFocus(1, 1);
   Probe* a = static_cast<Probe*>(m.Child(1));
-  EXPECT_EQ(m.OnKeyDown(UIKEY_RETURN, 0), 1);
-  EXPECT_EQ(m.OnKeyDown(UIKEY_ESCAPE, 0), 1);
+  EXPECT_EQ(m.OnKeyDown(kKeyEnter, 0), 1);
+  EXPECT_EQ(m.OnKeyDown(kKeyEscape, 0), 1);
   EXPECT_EQ(a->state, UISTATE_ACTIVE);
   EXPECT_EQ(m.escapeArmed, 0);
-  EXPECT_EQ(m.OnKeyUp(UIKEY_DOWN, 0), 1);
+  EXPECT_EQ(m.OnKeyUp(kKeyDown, 0), 1);
   EXPECT_EQ(m.focus, 1);
   EXPECT_TRUE(m.commands.empty());
   // Mouse moves are taken at once.
   m.OnMouseMove(0, UIPackPos(10, 125));
   EXPECT_EQ(m.focus, 5);
   m.Update(25);
-  EXPECT_EQ(m.OnKeyDown(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(m.OnKeyDown(kKeyEnter, 0), 1);
   EXPECT_EQ(m.Child(5)->state, UISTATE_PRESSED);
 }
 
@@ -114,14 +114,14 @@ TEST_F(MenuTest, EscapeIsReportedOnReleaseAsTheEscapeChild) {
   TestMenu m;
   Populate(m);
   m.Update(25);
-  EXPECT_NE(m.OnKeyDown(UIKEY_ESCAPE, 0), 0);
+  EXPECT_NE(m.OnKeyDown(kKeyEscape, 0), 0);
   EXPECT_EQ(m.escapeArmed, 1);
   EXPECT_TRUE(m.commands.empty());
-  EXPECT_EQ(m.OnKeyUp(UIKEY_ESCAPE, 0), 1);
+  EXPECT_EQ(m.OnKeyUp(kKeyEscape, 0), 1);
   EXPECT_EQ(m.commands, std::vector<std::string>{"escape"});
   EXPECT_EQ(m.escapeArmed, 0);
   // A release without its press sends nothing.
-  m.OnKeyUp(UIKEY_ESCAPE, 0);
+  m.OnKeyUp(kKeyEscape, 0);
   EXPECT_EQ(m.commands.size(), 1u);
 }
 
@@ -129,13 +129,13 @@ TEST_F(MenuTest, EscapeReleasedOnAnotherScreenSendsNothing) {
   UIWnd root;
   TestMenu* first = root.Add(std::make_unique<TestMenu>());
   first->Update(25);
-  root.OnKeyDown(UIKEY_ESCAPE, 0);
+  root.OnKeyDown(kKeyEscape, 0);
   EXPECT_EQ(first->escapeArmed, 1);
   // The first screen is replaced while Escape is held.
   root.RemoveChild(first);
   TestMenu* second = root.Add(std::make_unique<TestMenu>());
   root.Update(25);
-  root.OnKeyUp(UIKEY_ESCAPE, 0);
+  root.OnKeyUp(kKeyEscape, 0);
   EXPECT_TRUE(second->commands.empty());
 }
 
@@ -148,8 +148,8 @@ TEST_F(MenuTest, UpAndDownWrapPastDecorations) {
   const struct {
     int key;
     int focus;
-  } steps[] = {{UIKEY_UP, 5},   {UIKEY_DOWN, 1}, {UIKEY_DOWN, 3}, {UIKEY_DOWN, 5},
-               {UIKEY_DOWN, 1}, {UIKEY_END, 5},  {UIKEY_HOME, 1}, {UIKEY_UP, 5}};
+  } steps[] = {{kKeyUp, 5},   {kKeyDown, 1}, {kKeyDown, 3}, {kKeyDown, 5},
+               {kKeyDown, 1}, {kKeyEnd, 5},  {kKeyHome, 1}, {kKeyUp, 5}};
   for (const auto& st : steps) {
     EXPECT_EQ(m.OnKeyUp(st.key, 0), 1);
     EXPECT_EQ(m.focus, st.focus) << st.key;
@@ -168,7 +168,7 @@ TEST_F(MenuTest, HomeFindsTheFirstButtonBehindTheEscapeChild) {
   m.focus = -1;
   m.SetFocus(3, 1);
   Sounds().clear();
-  m.OnKeyUp(UIKEY_HOME, 0);
+  m.OnKeyUp(kKeyHome, 0);
   EXPECT_EQ(m.focus, 1);
   EXPECT_EQ(Sounds(), std::vector<std::string>{"hover_a"});
 }
@@ -182,13 +182,13 @@ TEST_F(MenuTest, WalkingOntoTheOnlyButtonRefocusesIt) {
   m.Update(25);
   m.focus = -1;
   m.SetFocus(2, 1);
-  for (int key : {UIKEY_DOWN, UIKEY_UP, UIKEY_HOME, UIKEY_END}) {
+  for (int key : {kKeyDown, kKeyUp, kKeyHome, kKeyEnd}) {
     Sounds().clear();
     m.OnKeyUp(key, 0);
     EXPECT_EQ(m.focus, 2) << key;
     EXPECT_EQ(m.Child(2)->state, UISTATE_ACTIVE) << key;
     const std::vector<std::string> want =
-        key == UIKEY_END ? std::vector<std::string>{} : std::vector<std::string>{"hover_only"};
+        key == kKeyEnd ? std::vector<std::string>{} : std::vector<std::string>{"hover_only"};
     EXPECT_EQ(Sounds(), want) << key;  // End targets the focused index itself
   }
 }
@@ -199,14 +199,14 @@ TEST_F(MenuTest, DraggingOffAPressedButtonCancelsThePress) {
   m.Update(25);
   m.OnMouseMove(0, UIPackPos(10, 65));
   ASSERT_EQ(m.focus, 3);
-  m.OnKeyDown(UIKEY_LBUTTON, UIPackPos(10, 65));
+  m.OnKeyDown(kKeyLeftButton, UIPackPos(10, 65));
   EXPECT_EQ(m.Child(3)->state, UISTATE_PRESSED);
   Sounds().clear();
   m.OnMouseMove(1, UIPackPos(300, 300));  // off every button, button held
   EXPECT_EQ(m.focus, 3);
   EXPECT_EQ(m.Child(3)->state, UISTATE_ACTIVE);
   EXPECT_TRUE(Sounds().empty());
-  m.OnKeyUp(UIKEY_LBUTTON, UIPackPos(300, 300));
+  m.OnKeyUp(kKeyLeftButton, UIPackPos(300, 300));
   EXPECT_TRUE(m.commands.empty());
   EXPECT_EQ(m.Child(3)->state, UISTATE_ACTIVE);
 }
@@ -216,11 +216,11 @@ TEST_F(MenuTest, ClickingAButtonSendsItsCommandOnRelease) {
   Populate(m);
   m.Update(25);
   m.OnMouseMove(0, UIPackPos(50, 130));
-  m.OnKeyDown(UIKEY_LBUTTON, UIPackPos(50, 130));
+  m.OnKeyDown(kKeyLeftButton, UIPackPos(50, 130));
   EXPECT_TRUE(m.commands.empty());
-  m.OnKeyUp(UIKEY_LBUTTON, UIPackPos(50, 130));
+  m.OnKeyUp(kKeyLeftButton, UIPackPos(50, 130));
   EXPECT_EQ(m.commands, std::vector<std::string>{"c"});
-  Tap(m, UIKEY_RETURN);
+  Tap(m, kKeyEnter);
   EXPECT_EQ(m.commands.size(), 2u);
 }
 

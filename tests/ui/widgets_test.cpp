@@ -73,15 +73,15 @@ TEST_F(WidgetTest, SliderKeysAndClicksSnapNearTheEnds) {
     int px;
     float expected;
   } cases[] = {
-      {"RightFrom0.95SnapsTo1", 0.95f, UIKEY_RIGHT, 0, 1.0f},
-      {"LeftFrom0.05SnapsTo0", 0.05f, UIKEY_LEFT, 0, 0.0f},
-      {"RightFrom0.5", 0.5f, UIKEY_RIGHT, 0, 0.6f},
-      {"LeftFrom0.5", 0.5f, UIKEY_LEFT, 0, 0.4f},
-      {"ClickLeftOfTheSlider", 0.5f, UIKEY_LBUTTON, 40, 0.0f},
-      {"ClickRightOfTheSlider", 0.5f, UIKEY_LBUTTON, 400, 1.0f},
-      {"ClickInTheMiddle", 0.0f, UIKEY_LBUTTON, 200, 0.5f},
-      {"ClickNearTheLeftEnd", 0.5f, UIKEY_LBUTTON, 103, 0.0f},
-      {"ClickNearTheRightEnd", 0.5f, UIKEY_LBUTTON, 297, 1.0f},
+      {"RightFrom0.95SnapsTo1", 0.95f, kKeyRight, 0, 1.0f},
+      {"LeftFrom0.05SnapsTo0", 0.05f, kKeyLeft, 0, 0.0f},
+      {"RightFrom0.5", 0.5f, kKeyRight, 0, 0.6f},
+      {"LeftFrom0.5", 0.5f, kKeyLeft, 0, 0.4f},
+      {"ClickLeftOfTheSlider", 0.5f, kKeyLeftButton, 40, 0.0f},
+      {"ClickRightOfTheSlider", 0.5f, kKeyLeftButton, 400, 1.0f},
+      {"ClickInTheMiddle", 0.0f, kKeyLeftButton, 200, 0.5f},
+      {"ClickNearTheLeftEnd", 0.5f, kKeyLeftButton, 103, 0.0f},
+      {"ClickNearTheRightEnd", 0.5f, kKeyLeftButton, 297, 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -104,10 +104,10 @@ TEST_F(WidgetTest, SliderIgnoresKeysUnlessActive) {
   p->value = 0.5f;
   for (int st : {0, 1, 3}) {
     p->state = int8_t(st);
-    EXPECT_EQ(p->OnKeyDown(UIKEY_RIGHT, 0), 0);
+    EXPECT_EQ(p->OnKeyDown(kKeyRight, 0), 0);
   }
   p->state = UISTATE_ACTIVE;
-  EXPECT_EQ(p->OnKeyDown(UIKEY_UP, 0), 0);
+  EXPECT_EQ(p->OnKeyDown(kKeyUp, 0), 0);
   EXPECT_FLOAT_EQ(p->value, 0.5f);
   EXPECT_EQ(s.commands(), 0u);
 }
@@ -118,7 +118,7 @@ TEST_F(WidgetTest, HoldingRightRepeatsEvery200Ms) {
   UIProgress* p = AddSlider(s);
   for (int i = 0; i < 4; i++) p->Update(25);
   p->value = 0.3f;
-  p->OnKeyDown(UIKEY_RIGHT, 0);
+  p->OnKeyDown(kKeyRight, 0);
   EXPECT_NEAR(p->value, 0.4f, 1e-5);
   const int32_t pressedAt = p->time;
   std::vector<std::pair<int, float>> changes;  // (ms after the press, value)
@@ -138,7 +138,7 @@ TEST_F(WidgetTest, HoldingRightRepeatsEvery200Ms) {
     EXPECT_NEAR(changes[i].second, expected[i], 1e-5);
   }
   // Releasing the key ends the repeat and moves the slider back to active.
-  p->OnKeyUp(UIKEY_RIGHT, 0);
+  p->OnKeyUp(kKeyRight, 0);
   EXPECT_EQ(p->repeatStamp, 0);
   EXPECT_EQ(p->state, UISTATE_ACTIVE);
   const float held = p->value;
@@ -151,7 +151,7 @@ TEST_F(WidgetTest, HoldingLeftRepeatsDownToZero) {
   UIProgress* p = AddSlider(s);
   p->Update(25);
   p->value = 0.25f;
-  p->OnKeyDown(UIKEY_LEFT, 0);
+  p->OnKeyDown(kKeyLeft, 0);
   EXPECT_LT(p->repeatStamp, 0);
   EXPECT_NEAR(p->value, 0.15f, 1e-5);
   for (int i = 0; i < 8 * 3; i++) p->Update(25);
@@ -204,12 +204,9 @@ TEST_F(WidgetTest, SwitchWrapsAroundBothWays) {
     int key;
     int expected;
   } cases[] = {
-      {"RightAtLastGoesToFirst", 2, UIKEY_RIGHT, 0},
-      {"LeftAtFirstGoesToLast", 0, UIKEY_LEFT, 2},
-      {"RightInTheMiddle", 1, UIKEY_RIGHT, 2},
-      {"LeftInTheMiddle", 1, UIKEY_LEFT, 0},
-      {"EnterGoesForward", 2, UIKEY_RETURN, 0},
-      {"ClickInsideGoesForward", 0, UIKEY_LBUTTON, 1},
+      {"RightAtLastGoesToFirst", 2, kKeyRight, 0}, {"LeftAtFirstGoesToLast", 0, kKeyLeft, 2},
+      {"RightInTheMiddle", 1, kKeyRight, 2},       {"LeftInTheMiddle", 1, kKeyLeft, 0},
+      {"EnterGoesForward", 2, kKeyEnter, 0},       {"ClickInsideGoesForward", 0, kKeyLeftButton, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -233,26 +230,26 @@ TEST_F(WidgetTest, SwitchActsOnlyWhenActiveAndVisible) {
   Screen s;
   UISwitch* sw = AddSwitch(s, 3);
   sw->state = UISTATE_NORMAL;
-  EXPECT_EQ(sw->OnKeyDown(UIKEY_RIGHT, 0), 0);
+  EXPECT_EQ(sw->OnKeyDown(kKeyRight, 0), 0);
   sw->state = UISTATE_ACTIVE;
   sw->hidden = 1;
-  EXPECT_EQ(sw->OnKeyDown(UIKEY_RIGHT, 0), 0);
+  EXPECT_EQ(sw->OnKeyDown(kKeyRight, 0), 0);
   sw->hidden = 0;
-  EXPECT_EQ(sw->OnKeyDown(UIKEY_LBUTTON, UIPackPos(200, 15)), 0);  // click outside
-  EXPECT_EQ(sw->OnKeyDown(UIKEY_UP, 0), 0);
-  EXPECT_EQ(sw->OnKeyUp(UIKEY_RIGHT, 0), 0);  // not pressed
+  EXPECT_EQ(sw->OnKeyDown(kKeyLeftButton, UIPackPos(200, 15)), 0);  // click outside
+  EXPECT_EQ(sw->OnKeyDown(kKeyUp, 0), 0);
+  EXPECT_EQ(sw->OnKeyUp(kKeyRight, 0), 0);  // not pressed
   EXPECT_EQ(s.commands(), 0u);
   // Pressed, a release outside changes nothing and leaves it pressed.
-  sw->OnKeyDown(UIKEY_LBUTTON, UIPackPos(20, 15));
-  EXPECT_EQ(sw->OnKeyUp(UIKEY_LBUTTON, UIPackPos(200, 15)), 0);
+  sw->OnKeyDown(kKeyLeftButton, UIPackPos(20, 15));
+  EXPECT_EQ(sw->OnKeyUp(kKeyLeftButton, UIPackPos(200, 15)), 0);
   EXPECT_EQ(sw->state, UISTATE_PRESSED);
 }
 
 TEST_F(WidgetTest, SwitchWithoutItemsStillReports) {
   Screen s;
   UISwitch* sw = AddSwitch(s, 0);
-  sw->OnKeyDown(UIKEY_RIGHT, 0);
-  sw->OnKeyUp(UIKEY_RIGHT, 0);
+  sw->OnKeyDown(kKeyRight, 0);
+  sw->OnKeyUp(kKeyRight, 0);
   EXPECT_EQ(sw->focus, -1);
   EXPECT_EQ(sw->state, UISTATE_ACTIVE);
   EXPECT_EQ(s.commands(), 1u);
@@ -364,26 +361,26 @@ TEST_F(WidgetTest, SelectorArrowsPressReleaseAndReportFirst) {
   EXPECT_EQ(sel->rightArrow.state, UISTATE_ACTIVE);
 
   // Right key: the right arrow shows pressed, then both report on release, arrow first.
-  EXPECT_EQ(sel->OnKeyDown(UIKEY_RIGHT, 0), 1);
+  EXPECT_EQ(sel->OnKeyDown(kKeyRight, 0), 1);
   EXPECT_EQ(sel->rightArrow.state, UISTATE_PRESSED);
   EXPECT_EQ(sel->leftArrow.state, UISTATE_ACTIVE);
-  sel->OnKeyUp(UIKEY_RIGHT, 0);
+  sel->OnKeyUp(kKeyRight, 0);
   EXPECT_EQ(sel->focus, 1);
   ASSERT_EQ(s.commands(), 2u);
   EXPECT_EQ(s.root.commands[0], &sel->rightArrow);
   EXPECT_EQ(s.root.commands[1], sel);
 
   // A click on the left arrow goes back.
-  sel->OnKeyDown(UIKEY_LBUTTON, UIPackPos(5, 5));
+  sel->OnKeyDown(kKeyLeftButton, UIPackPos(5, 5));
   EXPECT_EQ(sel->leftArrow.state, UISTATE_PRESSED);
-  sel->OnKeyUp(UIKEY_LBUTTON, UIPackPos(5, 5));
+  sel->OnKeyUp(kKeyLeftButton, UIPackPos(5, 5));
   EXPECT_EQ(sel->focus, 0);
   ASSERT_EQ(s.commands(), 4u);
   EXPECT_EQ(s.root.commands[2], &sel->leftArrow);
 
   // A click between the arrows goes forward like a switch.
-  sel->OnKeyDown(UIKEY_LBUTTON, UIPackPos(50, 5));
-  sel->OnKeyUp(UIKEY_LBUTTON, UIPackPos(50, 5));
+  sel->OnKeyDown(kKeyLeftButton, UIPackPos(50, 5));
+  sel->OnKeyUp(kKeyLeftButton, UIPackPos(50, 5));
   EXPECT_EQ(sel->focus, 1);
   EXPECT_EQ(s.commands(), 5u);
 }
@@ -451,7 +448,7 @@ TEST_F(EditorTest, ACaptionWrittenWithoutTerminatorIsCutAt127) {
   edit_->width = 2000;
   for (uint16_t& unit : edit_->text) unit = 'q';
   edit_->caret = 200;
-  EXPECT_EQ(edit_->OnKeyDown(UIKEY_BACK, 0), 1);
+  EXPECT_EQ(edit_->OnKeyDown(kKeyBack, 0), 1);
   EXPECT_EQ(edit_->TextLength(), 126);
   EXPECT_EQ(edit_->OnChar('z', 0), 1);
   EXPECT_EQ(edit_->OnChar('z', 0), 0);
@@ -470,12 +467,12 @@ TEST_F(EditorTest, CaretKeysAndDeletion) {
     const char* text;
     int caret;
   } steps[] = {
-      {UIKEY_DELETE, 0, "hello", 5},  // nothing after the caret
-      {UIKEY_RIGHT, 1, "hello", 5},   // not beyond the end
-      {UIKEY_LEFT, 1, "hello", 4},   {UIKEY_BACK, 1, "helo", 3},
-      {UIKEY_HOME, 1, "helo", 0},    {UIKEY_BACK, 0, "helo", 0},  // nothing before it
-      {UIKEY_LEFT, 1, "helo", 0},    {UIKEY_DELETE, 1, "elo", 0},
-      {UIKEY_END, 1, "elo", 3},      {UIKEY_UP, 0, "elo", 3},
+      {kKeyDelete, 0, "hello", 5},  // nothing after the caret
+      {kKeyRight, 1, "hello", 5},   // not beyond the end
+      {kKeyLeft, 1, "hello", 4},   {kKeyBack, 1, "helo", 3},
+      {kKeyHome, 1, "helo", 0},    {kKeyBack, 0, "helo", 0},  // nothing before it
+      {kKeyLeft, 1, "helo", 0},    {kKeyDelete, 1, "elo", 0},
+      {kKeyEnd, 1, "elo", 3},      {kKeyUp, 0, "elo", 3},
   };
   for (const auto& st : steps) {
     EXPECT_EQ(edit_->OnKeyDown(st.key, 0), st.result) << st.key;
@@ -492,11 +489,11 @@ TEST_F(EditorTest, EditsInAnyStateButReportsOnlyOnEnterRelease) {
   edit_->state = UISTATE_DISABLED;
   Type("ab");
   EXPECT_EQ(Text(), "ab");
-  EXPECT_EQ(edit_->OnKeyDown(UIKEY_RETURN, 0), 0);
+  EXPECT_EQ(edit_->OnKeyDown(kKeyEnter, 0), 0);
   EXPECT_EQ(screen_.commands(), 0u);
-  EXPECT_EQ(edit_->OnKeyUp(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(edit_->OnKeyUp(kKeyEnter, 0), 1);
   EXPECT_EQ(screen_.commands(), 1u);
-  EXPECT_EQ(edit_->OnKeyUp(UIKEY_ESCAPE, 0), 0);
+  EXPECT_EQ(edit_->OnKeyUp(kKeyEscape, 0), 0);
   EXPECT_EQ(screen_.commands(), 1u);
 }
 
@@ -696,7 +693,7 @@ TEST_F(WidgetTest, HiddenButtonsOfEveryKindIgnoreInput) {
     w->AddChild(std::make_unique<UIWndSprite>());
     w->state = UISTATE_ACTIVE;
     w->hidden = 1;
-    for (int key : {UIKEY_RETURN, UIKEY_RIGHT, UIKEY_LEFT, UIKEY_LBUTTON, UIKEY_BACK}) {
+    for (int key : {kKeyEnter, kKeyRight, kKeyLeft, kKeyLeftButton, kKeyBack}) {
       EXPECT_EQ(w->OnKeyDown(key, UIPackPos(5, 5)), 0) << key;
       EXPECT_EQ(w->OnKeyUp(key, UIPackPos(5, 5)), 0) << key;
     }
@@ -706,8 +703,8 @@ TEST_F(WidgetTest, HiddenButtonsOfEveryKindIgnoreInput) {
     EXPECT_EQ(w->GetValue(), 0.0f);
     EXPECT_EQ(s.commands(), 0u);
     w->hidden = 0;
-    EXPECT_EQ(w->OnKeyDown(UIKEY_RETURN, 0) + w->OnKeyDown(UIKEY_RIGHT, 0) +
-                  w->OnKeyUp(UIKEY_RETURN, 0) + w->OnChar('a', 0),
+    EXPECT_EQ(w->OnKeyDown(kKeyEnter, 0) + w->OnKeyDown(kKeyRight, 0) + w->OnKeyUp(kKeyEnter, 0) +
+                  w->OnChar('a', 0),
               type == std::string("ieEdit") ? 3 : 2);
   }
   // A plain picture is not a button of that family: hidden, it still presses.
@@ -715,7 +712,7 @@ TEST_F(WidgetTest, HiddenButtonsOfEveryKindIgnoreInput) {
   UIWndSprite* pic = s.Add(std::make_unique<UIWndSprite>());
   pic->state = UISTATE_ACTIVE;
   pic->hidden = 1;
-  EXPECT_EQ(pic->OnKeyDown(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(pic->OnKeyDown(kKeyEnter, 0), 1);
 }
 
 // ---- Factory --------------------------------------------------------------------------------

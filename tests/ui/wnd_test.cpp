@@ -266,10 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WndTest, ButtonPassesKeysToItsFocusedChildFirst) {
   Probe outer("outer", UISTATE_ACTIVE);
   Probe* inner = outer.Add(std::make_unique<Probe>("inner", UISTATE_ACTIVE));
-  EXPECT_EQ(outer.OnKeyDown(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(outer.OnKeyDown(kKeyEnter, 0), 1);
   EXPECT_EQ(inner->state, UISTATE_PRESSED);
   EXPECT_EQ(outer.state, UISTATE_ACTIVE);
-  EXPECT_EQ(outer.OnKeyUp(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(outer.OnKeyUp(kKeyEnter, 0), 1);
   EXPECT_EQ(inner->state, UISTATE_ACTIVE);
   ASSERT_EQ(outer.commands.size(), 1u);
   EXPECT_EQ(outer.commands[0], inner);
@@ -316,13 +316,13 @@ TEST_F(WndTest, RootRoutesInputToTheFocusedChildOnly) {
   auto screens = AddProbes(root, {2, 2});
   screens[0]->Add(std::make_unique<Probe>("b0", 2));
   Probe* b1 = screens[1]->Add(std::make_unique<Probe>("b1", 2));
-  EXPECT_EQ(root.OnKeyDown(UIKEY_RETURN, 0), 1);
+  EXPECT_EQ(root.OnKeyDown(kKeyEnter, 0), 1);
   EXPECT_EQ(b1->state, UISTATE_PRESSED);
   EXPECT_EQ(screens[0]->Focused()->state, UISTATE_ACTIVE);
 
   root.focus = -1;
-  EXPECT_EQ(root.OnKeyDown(UIKEY_RETURN, 0), 0);
-  EXPECT_EQ(root.OnKeyUp(UIKEY_RETURN, 0), 0);
+  EXPECT_EQ(root.OnKeyDown(kKeyEnter, 0), 0);
+  EXPECT_EQ(root.OnKeyUp(kKeyEnter, 0), 0);
   EXPECT_EQ(root.OnChar('a', 0), 0);
   EXPECT_EQ(root.SetColor(0, 0, 0xFFFFFFFF), 0);
   EXPECT_EQ(root.OnMouseMove(0, 0), 0);
@@ -464,7 +464,7 @@ TEST_F(WndTest, VirtualOperationsKeepTheirOrder) {
 #endif
 }
 
-TEST_F(WndTest, NewWindowStartsWithTheDocumentedValues) {
+TEST_F(WndTest, NewWindowStartsEmptyVisibleAndNormal) {
   UIWnd w;
   EXPECT_EQ(w.parent, nullptr);
   EXPECT_EQ(w.ChildCount(), 0);

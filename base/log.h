@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/platform.h"
+namespace plat {
+struct LocalTime;
+}
 
 // Opens the log once per run (truncating it and writing the two header lines).
 void LogOpen();
