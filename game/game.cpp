@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/codes.h"
 #include "base/log.h"
 #include "base/timer.h"
 #include "content/effects_draw.h"
@@ -331,7 +332,7 @@ int Game::OnKeyUp(int key, int32_t param) {
   if (!reaches) return 1;
   // The arrows and Home/End belong to the board: walking the focus with them would put it
   // on the exit button, and the next Enter meant for a piece would press it.
-  if (!g.levelEnded && ((key >= UIKEY_END && key <= UIKEY_DOWN))) return 1;
+  if (!g.levelEnded && ((key >= kKeyEnd && key <= kKeyDown))) return 1;
   return UIBaseMenu::OnKeyUp(key, param);
 }
 

@@ -1,5 +1,6 @@
 #include "game/panels.h"
 
+#include "base/codes.h"
 #include "game/state.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -52,7 +53,7 @@ class PlainPanel : public UIBaseMenu {
 
   int OnKeyDown(int key, int32_t param) override {
     if (kind != PANEL_GO && open && openMs >= kSettleMs &&
-        (key == UIKEY_LBUTTON || key == UIKEY_RETURN || key == ' ')) {
+        (key == kKeyLeftButton || key == kKeyEnter || key == kKeySpace)) {
       pressed = true;
       return 1;
     }
@@ -60,7 +61,7 @@ class PlainPanel : public UIBaseMenu {
   }
 
   int OnKeyUp(int key, int32_t param) override {
-    if (pressed && (key == UIKEY_LBUTTON || key == UIKEY_RETURN || key == ' ')) {
+    if (pressed && (key == kKeyLeftButton || key == kKeyEnter || key == kKeySpace)) {
       pressed = false;
       // May destroy the screens: nothing of this panel is touched afterwards.
       return button ? OnCommand(button) : 0;

@@ -113,11 +113,11 @@ class GameScreen : public ::testing::Test {
   }
   void Press(int column, int row) {
     const Point p = CellPoint(G(), column, row);
-    root_->OnKeyDown(UIKEY_LBUTTON, UIPackPos(p.x, p.y));
+    root_->OnKeyDown(kKeyLeftButton, UIPackPos(p.x, p.y));
   }
   void Release(int column, int row) {
     const Point p = CellPoint(G(), column, row);
-    root_->OnKeyUp(UIKEY_LBUTTON, UIPackPos(p.x, p.y));
+    root_->OnKeyUp(kKeyLeftButton, UIPackPos(p.x, p.y));
   }
   void Click(int column, int row) {
     Move(column, row);
@@ -174,12 +174,12 @@ TEST_F(GameScreen, TheTutorialHoldsTheCounterUntilAKeyOtherThanEscape) {
   EXPECT_EQ(game->timeDisplay.seconds, G().levelLimit - 1);
   EXPECT_TRUE(G().PlayBegun()) << "no intro and no go panel on the tutorial";
 
-  Key(UIKEY_ESCAPE);
+  Key(kKeyEscape);
   EXPECT_TRUE(game->Tutorial()->visible) << "Escape does not hide the note";
   EXPECT_EQ(gameMenus_, 1) << "Escape opens the in-game menu";
   root_->RemoveChild(root_->FindChild("gamemenu"));
 
-  Key(UIKEY_RIGHT);
+  Key(kKeyRight);
   EXPECT_FALSE(game->Tutorial()->visible);
   EXPECT_TRUE(G().tutorialPassed);
   Step(100);
@@ -238,14 +238,14 @@ TEST_F(GameScreen, AHeldArrowMovesAtOnceAndEveryFifteenSteps) {
   Start(3);
   PlayUntilReady();
   const CellPos start = G().cursor;
-  root_->OnKeyDown(UIKEY_RIGHT, 0);
+  root_->OnKeyDown(kKeyRight, 0);
   const CellPos first = G().cursor;
   EXPECT_NE(first, start);
   Step(14);
   EXPECT_EQ(G().cursor, first);
   Step();
   EXPECT_NE(G().cursor, first);
-  root_->OnKeyUp(UIKEY_RIGHT, 0);
+  root_->OnKeyUp(kKeyRight, 0);
   const CellPos released = G().cursor;
   Step(30);
   EXPECT_EQ(G().cursor, released);
@@ -259,7 +259,7 @@ TEST_F(GameScreen, EscapeDuringASwapStillReachesTheMenu) {
   Click(at.column, at.row);
   Click(at.column + 1, at.row);
   ASSERT_TRUE(G().board.swapping);
-  Key(UIKEY_ESCAPE);
+  Key(kKeyEscape);
   EXPECT_EQ(gameMenus_, 1);
   EXPECT_NE(root_->FindChild("gamemenu"), nullptr);
 }
@@ -268,10 +268,10 @@ TEST_F(GameScreen, ArrowsAndEnterStayOnTheBoardAndNeverPressTheExitButton) {
   Game* game = Start(3);
   PlayUntilReady();
   ASSERT_NE(game->ExitButton(), nullptr);
-  for (int key : {UIKEY_UP, UIKEY_DOWN, UIKEY_UP, UIKEY_LEFT}) Key(key);
-  Key(UIKEY_RETURN);
+  for (int key : {kKeyUp, kKeyDown, kKeyUp, kKeyLeft}) Key(key);
+  Key(kKeyEnter);
   EXPECT_TRUE(G().hasSelection) << "Enter selected the cursor's piece";
-  Key(UIKEY_RETURN);
+  Key(kKeyEnter);
   Step();
   EXPECT_EQ(gameMenus_, 0);
   EXPECT_EQ(CurrentGame(), game);
@@ -295,7 +295,7 @@ TEST_F(GameScreen, TheBroomKeyWithoutBroomsDoesNothing) {
   Step();
   ASSERT_FALSE(cursors_.empty());
   EXPECT_EQ(cursors_.back(), CURSOR_BROOM);
-  root_->OnKeyDown(UIKEY_RBUTTON, 0);
+  root_->OnKeyDown(kKeyRightButton, 0);
   EXPECT_FALSE(G().broomArmed);
   EXPECT_EQ(cursors_.back(), CURSOR_NORMAL);
 }
@@ -359,7 +359,7 @@ TEST_F(GameScreen, ALostLevelLeavesToTheMainMenuThroughTheDefeatPanel) {
   for (int i = 0; i < 2000 && !G().levelEnded; ++i) Step();
   ASSERT_TRUE(G().levelLost);
   Step(40);
-  Key(UIKEY_RETURN);
+  Key(kKeyEnter);
   Step();
   EXPECT_EQ(CurrentGame(), nullptr);
   ASSERT_EQ(root_->ChildCount(), 1);
@@ -406,7 +406,7 @@ TEST_F(GameScreen, ALevelThatCannotBeLoadedShowsAMessageAndLeaves) {
   EXPECT_NE(ReadLog().find("could not be loaded"), std::string::npos) << ReadLog();
   Step(100);
   EXPECT_FALSE(G().boardReady) << "no board of holes is played";
-  Key(UIKEY_RETURN);
+  Key(kKeyEnter);
   Step();
   EXPECT_EQ(CurrentGame(), nullptr);
   ASSERT_EQ(root_->ChildCount(), 1);
