@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "content/resources.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
@@ -13,7 +14,10 @@ CTutorial::CTutorial(int nx, int ny, int w, int h)
     char section[8];
     std::snprintf(section, sizeof section, "line%d", i);
     UIWnd* line = CreateChildFromIni(kTutorialScript, section, UISTATE_DISABLED, -1);
-    if (!line) continue;
+    if (!line) {
+      LogPrint("WARNING: %s: no widget for [%s]\n", kTutorialScript, section);
+      continue;
+    }
     // The note places its lines itself, whatever the file says.
     line->x = int16_t(noteX + 5);
     line->y = int16_t(noteY + 15 * i);

@@ -137,6 +137,7 @@ Game::Game() : events_(std::make_unique<Events>(*this)) {
   }
   BuildPanels();
   exitButton_ = CreateChildFromIni(kGameLayout, "exit", UISTATE_NORMAL, -1);
+  if (!exitButton_) LogPrint("WARNING: %s has no \"exit\" button to build\n", kGameLayout);
   scoreDisplay.value = g.record.totalScore;
   scoreDisplay.x = r.scores.x;
   scoreDisplay.y = r.scores.y;

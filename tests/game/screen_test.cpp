@@ -429,6 +429,52 @@ TEST_F(GameScreen, AMissingBackgroundIsPlayedOnAPlainGround) {
   EXPECT_NE(game->Background(), nullptr) << "the frame was baked onto a plain ground";
 }
 
+TEST(GameScreenWithoutContent, NothingMissingCrashesTheScreen) {
+  // A folder with no data at all: no pictures, fonts, layouts, level sets or sounds.
+  const fs::path dir =
+      fs::temp_directory_path() / ("teahouse-screen-empty-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  LogReset();
+  IniFlushCache();
+  grReset();
+  grState().messageBox = [](const char*, const char*) {};
+  grInit(640, 480, 16, 0, nullptr);
+  LoadGameResources();
+  ResetSession();
+  ResetGameScreenHooks();
+  {
+    UIWnd root;
+    PlayerRecord record;
+    BeginGame(GAME_PUZZLE, DIFFICULTY_HARD, record);
+    root.AddChild(CreateGame());
+    ASSERT_NE(CurrentGame(), nullptr);
+    EXPECT_TRUE(CurrentGame()->LoadFailed());
+    for (int i = 0; i < 50; ++i) {
+      root.Update(25);
+      root.Draw();
+    }
+    root.OnKeyDown(kKeyEnter, 0);
+    root.Update(25);
+    EXPECT_EQ(CurrentGame(), nullptr) << "any key leaves";
+    EXPECT_EQ(root.ChildCount(), 0) << "no main menu registered: no screen follows";
+  }
+  std::ifstream in("gerr.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("could not be loaded"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("data/game.ini"), std::string::npos) << "the layout is named";
+  ReleaseGameResources();
+  grDone();
+  grReset();
+  IniFlushCache();
+  LogReset();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
 // ---- Pictures of the whole screen -------------------------------------------------------
 
 // Whole frames of real levels with a fixed seed, against tests/game/golden/ (regenerate
