@@ -251,6 +251,20 @@ TEST_F(GameScreen, AHeldArrowMovesAtOnceAndEveryFifteenSteps) {
   EXPECT_EQ(G().cursor, released);
 }
 
+TEST_F(GameScreen, WithAPieceSelectedAnArrowSwapsInsteadOfMoving) {
+  Start(3);
+  PlayUntilReady();
+  const CellPos at = PlainPair();
+  ASSERT_TRUE(at.IsSet());
+  Click(at.column, at.row);
+  ASSERT_TRUE(G().hasSelection);
+  Key(kKeyRight);
+  EXPECT_TRUE(G().board.swapping);
+  EXPECT_EQ(G().board.swapFrom, at);
+  EXPECT_EQ(G().board.swapTo, (CellPos{at.column + 1, at.row}));
+  EXPECT_EQ(Count("+elem_exchange"), 1);
+}
+
 TEST_F(GameScreen, EscapeDuringASwapStillReachesTheMenu) {
   Start(3);
   PlayUntilReady();
