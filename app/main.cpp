@@ -22,7 +22,7 @@ std::unique_ptr<UIWnd> FirstScreen() {
   // starts the menu music.
   PlayMusic(IniGetString("data/sounds/snd.ini", "menu", "name"));
   auto screen = MakePlaceholderScreen();
-  screen->SetFont(UIGetGlobals().menuFont);
+  screen->SetFont(UIGetGlobals().menuFont.get());
   return screen;
 }
 
@@ -31,9 +31,9 @@ void RegisterGameScreenHooks(GameScreenHooks& hooks) {
   hooks.setCursor = [](int picture) {
     const GameResources& r = Resources();
     if (picture == CURSOR_BROOM) {
-      CursorSet(r.flyingBroom, 0, -70);
+      CursorSet(r.flyingBroom.get(), 0, -70);
     } else {
-      CursorSet(r.mouseCursor[0], 0, 0);
+      CursorSet(r.mouseCursor[0].get(), 0, 0);
     }
   };
   hooks.mainMenu = [] { return FirstScreen(); };
@@ -60,7 +60,7 @@ void RegisterLayerHooks(ShellHooks& hooks, const ShellOptions& options) {
   hooks.initGameData = [] { LoadGameResources(); };
   hooks.releaseGameData = [] { ReleaseGameResources(); };
   // A fresh player's style is 1, which picks the first pointer.
-  hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0]; };
+  hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0].get(); };
   const int level = options.level, type = options.gameType, difficulty = options.difficulty;
   hooks.createFirstScreen = [level, type, difficulty]() -> std::unique_ptr<UIWnd> {
     if (level > 0) return MakeLevelStartScreen(level, type, difficulty);

@@ -19,7 +19,7 @@ int PlaceholderScreen::Update(int ms) {
 int PlaceholderScreen::Draw() {
   grFillRect(0, 0, 640, 480, 0xFF2E4A3F);  // deep tea green
   grFillRect(40, 40, 600, 440, 0xFF3B5E50);
-  if (font) grText(font, 320, 240, "Teahouse", 0, 0, 0);
+  if (font) grText(font.get(), 320, 240, "Teahouse", 0, 0, 0);
   return 1;
 }
 

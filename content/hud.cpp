@@ -192,30 +192,23 @@ void DrawMovesLeft(Font* font, LayoutPoint at, const uint16_t* caption, int move
 
 void DrawBroomCounter(const GameResources& r, int brooms) {
   if (brooms <= 0) {
-    if (r.disabledBroom) grDraw(490, 310, r.disabledBroom, 0);
+    if (r.disabledBroom.get()) grDraw(490, 310, r.disabledBroom.get(), 0);
     return;
   }
-  if (r.fieldBroom) grDraw(500, 310, r.fieldBroom, 0);
+  if (r.fieldBroom.get()) grDraw(500, 310, r.fieldBroom.get(), 0);
   char text[16];
   std::snprintf(text, sizeof text, "%d", brooms);
-  grText(r.broomFont, 558, 386, text, 1, 0, 0);
+  grText(r.broomFont.get(), 558, 386, text, 1, 0, 0);
 }
 
 // ---- Pictures -----------------------------------------------------------------------------
 
-HudPictures::HudPictures() {
-  // Shared with the shell's references by name: loading them again only counts up.
-  menu = grLoadFont("data/menu_font_n.tga");
-  digits = grLoadFont("data/font_digits.tga", "data/_font_digits.tga");
-  combo = grLoadFont("data/combo.tga", "data/_combo.tga");
-  barGlow = grLoadSprite("data/interface/bar_fx.tga");
+HudPictures::HudPictures()
+    // Shared with the shell's references by name: loading them again only counts up.
+    : menu(LoadFont("data/menu_font_n.tga")),
+      digits(LoadFont("data/font_digits.tga", "data/_font_digits.tga")),
+      combo(LoadFont("data/combo.tga", "data/_combo.tga")),
+      barGlow(LoadSprite("data/interface/bar_fx.tga")) {
   if (barGlow && !barGlow->hasPixels())
     LogPrint("WARNING: the level bar's glow data/interface/bar_fx.tga is missing\n");
-}
-
-HudPictures::~HudPictures() {
-  grRelease(barGlow);
-  grRelease(combo);
-  grRelease(digits);
-  grRelease(menu);
 }

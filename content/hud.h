@@ -88,15 +88,11 @@ void DrawMovesLeft(Font* font, LayoutPoint at, const uint16_t* caption, int move
 void DrawBroomCounter(const GameResources& r, int brooms);
 
 // The fonts and pictures the HUD holds for the life of a game screen.
-class HudPictures {
- public:
+struct HudPictures {
   HudPictures();
-  ~HudPictures();
-  HudPictures(const HudPictures&) = delete;
-  HudPictures& operator=(const HudPictures&) = delete;
 
-  Font* menu = nullptr;
-  Font* digits = nullptr;
-  Font* combo = nullptr;
-  Sprite* barGlow = nullptr;
+  FontRef menu;
+  FontRef digits;
+  FontRef combo;
+  SpriteRef barGlow;
 };

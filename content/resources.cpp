@@ -80,7 +80,9 @@ struct ResourceState {
   GameResources set;
   SaveProfileHook saveProfile = nullptr;
 };
-ResourceState g_state;
+// Never destroyed at exit: the handles are released by ReleaseGameResources, before the
+// graphics and sound layers shut down, or not at all.
+ResourceState& g_state = *new ResourceState;
 
 // Copies a 16-bit text into a fixed buffer, always terminated.
 void CopyText(uint16_t* dst, int units, const uint16_t* src) {
@@ -91,9 +93,9 @@ void CopyText(uint16_t* dst, int units, const uint16_t* src) {
   dst[i] = 0;
 }
 
-Sprite* LoadAnimated(const char* name, const char* alpha, int period, int images) {
-  Sprite* sprite = grLoadSprite(name, alpha);
-  grSetAnimation(sprite, period, images);
+SpriteRef LoadAnimated(const char* name, const char* alpha, int period, int images) {
+  SpriteRef sprite = LoadSprite(name, alpha);
+  grSetAnimation(sprite.get(), period, images);
   return sprite;
 }
 
@@ -140,16 +142,6 @@ void LoadEffectPictures(EffectPictures& fx) {
   fx.spark[1] = LoadAnimated("data/fx/spark2.tga", "", 1000, 14);
 }
 
-void ReleaseSprite(Sprite*& sprite) {
-  if (sprite) grRelease(sprite);
-  sprite = nullptr;
-}
-
-template <size_t N>
-void ReleaseAll(Sprite* (&sprites)[N]) {
-  for (Sprite*& s : sprites) ReleaseSprite(s);
-}
-
 }  // namespace
 
 GameResources& Resources() {
@@ -189,13 +181,13 @@ Sprite* BonusPicture(int bonus, int pieceKind, int gameType) {
   int family = -1;
   switch (bonus) {
     case BONUS_MULTICOLOR:
-      return r.bonusMulticolor;
+      return r.bonusMulticolor.get();
     case BONUS_RANDOM:
-      return r.bonusRandom;
+      return r.bonusRandom.get();
     case BONUS_TRASH:
-      return r.trash;
+      return r.trash.get();
     case BONUS_TIME_MOVE:
-      if (gameType == 0) return r.bonusTime;
+      if (gameType == 0) return r.bonusTime.get();
       family = CB_MOVE;
       break;
     case BONUS_X2:
@@ -214,7 +206,7 @@ Sprite* BonusPicture(int bonus, int pieceKind, int gameType) {
       return nullptr;
   }
   const int colour = BonusColourOf(pieceKind);
-  return colour < 0 ? nullptr : r.colouredBonus[family][colour];
+  return colour < 0 ? nullptr : r.colouredBonus[family][colour].get();
 }
 
 const uint16_t* BonusText(int bonus, int gameType) {
@@ -243,7 +235,7 @@ const uint16_t* BonusText(int bonus, int gameType) {
 void SelectPieceStyle(int style) {
   GameResources& r = g_state.set;
   const int index = style == 2 ? 1 : 0;
-  for (int code = 1; code <= kPieceKinds; ++code) r.piece[code] = r.pieceStyle[index][code];
+  for (int code = 1; code <= kPieceKinds; ++code) r.piece[code] = r.pieceStyle[index][code].get();
 }
 
 void LoadGameResources() {
@@ -259,20 +251,20 @@ void LoadGameResources() {
   // Sprite lists: take what is needed by section name, then drop the list so that only the
   // sprites taken survive.
   grLoadSpriteList(kCursorList);
-  r.boardCursor = grLoadSprite("ncursor");
-  r.selectionFrame = grLoadSprite("sframe");
+  r.boardCursor = LoadSprite("ncursor");
+  r.selectionFrame = LoadSprite("sframe");
   grReleaseSpriteList(kCursorList);
-  r.mouseCursor[0] = grLoadSprite("data/cursors/cursor1.tga", "data/cursors/_cursor1.tga");
-  r.mouseCursor[1] = grLoadSprite("data/cursors/cursor2.tga", "data/cursors/_cursor2.tga");
+  r.mouseCursor[0] = LoadSprite("data/cursors/cursor1.tga", "data/cursors/_cursor1.tga");
+  r.mouseCursor[1] = LoadSprite("data/cursors/cursor2.tga", "data/cursors/_cursor2.tga");
 
   grLoadSpriteList(kElemList);
-  r.nameGlow = grLoadSprite("data/menu/glowname.tga");
-  r.overlay = grCreateSprite(640, 480);
+  r.nameGlow = LoadSprite("data/menu/glowname.tga");
+  r.overlay = CreateSprite(640, 480);
   char section[64];
   for (const PieceSection& piece : kPieceSections) {
     for (int style = 0; style < 2; ++style) {
       std::snprintf(section, sizeof section, "%sSubset%d", piece.stem, style + 1);
-      r.pieceStyle[style][piece.code] = grLoadSprite(section);
+      r.pieceStyle[style][piece.code] = LoadSprite(section);
     }
   }
   grReleaseSpriteList(kElemList);
@@ -285,48 +277,48 @@ void LoadGameResources() {
     for (int c = 0; c < kBonusColours; ++c) {
       std::snprintf(name, sizeof name, "data/elements/bonuses/%s/%s.tga", kColouredBonusDirs[b],
                     kColourNames[c]);
-      r.colouredBonus[b][c] = grLoadSprite(name, alpha);
+      r.colouredBonus[b][c] = LoadSprite(name, alpha);
     }
   }
   r.bonusTime =
-      grLoadSprite("data/elements/bonuses/time/time.tga", "data/elements/bonuses/time/_time.tga");
-  r.bonusMulticolor = grLoadSprite("data/elements/bonuses/multicolor/multicolor.tga",
-                                   "data/elements/bonuses/multicolor/_multicolor.tga");
+      LoadSprite("data/elements/bonuses/time/time.tga", "data/elements/bonuses/time/_time.tga");
+  r.bonusMulticolor = LoadSprite("data/elements/bonuses/multicolor/multicolor.tga",
+                                 "data/elements/bonuses/multicolor/_multicolor.tga");
   r.bonusRandom = LoadAnimated("data/elements/bonuses/random/random.tga", nullptr, 1000, 18);
   r.randomIcon = LoadAnimated("data/help/anim_random.tga", nullptr, 1000, 2);
 
-  r.cellBroken = grLoadSprite("data/elements/broken.tga", "data/elements/_border.tga");
-  r.cellNormal = grLoadSprite("data/elements/normal.tga");
-  r.cellDouble = grLoadSprite("data/elements/full2x.tga");
+  r.cellBroken = LoadSprite("data/elements/broken.tga", "data/elements/_border.tga");
+  r.cellNormal = LoadSprite("data/elements/normal.tga");
+  r.cellDouble = LoadSprite("data/elements/full2x.tga");
   r.tip = LoadAnimated("data/elements/blick.tga", nullptr, 1000, 9);
-  r.edgeLeft = grLoadSprite("data/elements/left.tga", "data/elements/_left.tga");
-  r.edgeRight = grLoadSprite("data/elements/right.tga", "data/elements/_right.tga");
-  r.edgeTop = grLoadSprite("data/elements/top.tga", "data/elements/_top.tga");
-  r.edgeBottom = grLoadSprite("data/elements/bottom.tga", "data/elements/_bottom.tga");
+  r.edgeLeft = LoadSprite("data/elements/left.tga", "data/elements/_left.tga");
+  r.edgeRight = LoadSprite("data/elements/right.tga", "data/elements/_right.tga");
+  r.edgeTop = LoadSprite("data/elements/top.tga", "data/elements/_top.tga");
+  r.edgeBottom = LoadSprite("data/elements/bottom.tga", "data/elements/_bottom.tga");
 
   grLoadSpriteList(kRollList);
-  for (int i = 0; i < 7; ++i) r.roll[i] = grLoadSprite(kRollSections[i]);
+  for (int i = 0; i < 7; ++i) r.roll[i] = LoadSprite(kRollSections[i]);
   grReleaseSpriteList(kRollList);
   grLoadSpriteList(kTutorialList);
-  for (int i = 0; i < 10; ++i) r.tutorial[i] = grLoadSprite(kTutorialSections[i]);
+  for (int i = 0; i < 10; ++i) r.tutorial[i] = LoadSprite(kTutorialSections[i]);
   grReleaseSpriteList(kTutorialList);
 
-  r.fieldBroom = grLoadSprite("data/elements/bonuses/broom/field_broom.tga",
-                              "data/elements/bonuses/broom/_field_broom.tga");
+  r.fieldBroom = LoadSprite("data/elements/bonuses/broom/field_broom.tga",
+                            "data/elements/bonuses/broom/_field_broom.tga");
   r.flyingBroom = LoadAnimated("data/elements/bonuses/broom/broomdynamic.tga",
                                "data/elements/bonuses/broom/_broomdynamic.tga", 1000, 9);
-  r.disabledBroom = grLoadSprite("data/elements/bonuses/broom/disabled_broom.tga",
-                                 "data/elements/bonuses/broom/_disabled_broom.tga");
+  r.disabledBroom = LoadSprite("data/elements/bonuses/broom/disabled_broom.tga",
+                               "data/elements/bonuses/broom/_disabled_broom.tga");
   r.broomEffect = LoadAnimated("data/elements/bonuses/broom/broom_fx.tga",
                                "data/elements/bonuses/broom/_broom_fx.tga", 1000, 8);
   r.broomGlow = LoadAnimated("data/elements/bonuses/broom/broom_glow_fx.tga", nullptr, 8000, 8);
-  r.broomFont = grLoadFont("data/elements/bonuses/broom/broom_font.tga",
-                           "data/elements/bonuses/broom/_broom_font.tga");
+  r.broomFont = LoadFont("data/elements/bonuses/broom/broom_font.tga",
+                         "data/elements/bonuses/broom/_broom_font.tga");
 
-  r.lock = grLoadSprite("data/elements/lock.tga", "data/elements/_lock.tga");
-  r.lock2 = grLoadSprite("data/elements/lock2.tga", "data/elements/_lock2.tga");
+  r.lock = LoadSprite("data/elements/lock.tga", "data/elements/_lock.tga");
+  r.lock2 = LoadSprite("data/elements/lock2.tga", "data/elements/_lock2.tga");
   r.trash = LoadAnimated("data/elements/bonuses/trash/trash.tga", nullptr, 1000, 24);
-  r.levelBar = grLoadSprite("data/interface/bar_progress.tga");
+  r.levelBar = LoadSprite("data/interface/bar_progress.tga");
 
   r.bar = ReadPoint("bar");
   r.scores = ReadPoint("scores");
@@ -349,47 +341,14 @@ void LoadGameResources() {
   }
 
   LoadSoundSet(kSoundSet);
-  for (int i = 0; i < kGameSounds; ++i) r.sound[i] = GetSound(kGameSoundNames[i], SNDTYPE_SOUND);
+  for (int i = 0; i < kGameSounds; ++i) r.sound[i] = NewSound(kGameSoundNames[i], SNDTYPE_SOUND);
 }
 
 void ReleaseGameResources() {
   GameResources& r = g_state.set;
   if (!r.loaded) return;
-
-  EffectPictures& fx = r.effects;
-  ReleaseAll(fx.season);
-  ReleaseAll(fx.breakupNormal);
-  ReleaseAll(fx.breakupDouble);
-  ReleaseSprite(fx.breakupFire);
-  ReleaseAll(fx.lockBreak);
-  ReleaseAll(fx.spark);
-
-  for (Sprite** s : {&r.explosion,     &r.explosion2,  &r.boardCursor, &r.selectionFrame,
-                     &r.nameGlow,      &r.overlay,     &r.bonusTime,   &r.bonusMulticolor,
-                     &r.bonusRandom,   &r.randomIcon,  &r.cellBroken,  &r.cellNormal,
-                     &r.cellDouble,    &r.tip,         &r.edgeLeft,    &r.edgeRight,
-                     &r.edgeTop,       &r.edgeBottom,  &r.fieldBroom,  &r.flyingBroom,
-                     &r.disabledBroom, &r.broomEffect, &r.broomGlow,   &r.lock,
-                     &r.lock2,         &r.trash,       &r.levelBar}) {
-    ReleaseSprite(*s);
-  }
-  ReleaseAll(r.mouseCursor);
-  ReleaseAll(r.pieceStyle[0]);
-  ReleaseAll(r.pieceStyle[1]);
-  for (Sprite*& s : r.piece) s = nullptr;  // the active style only points into pieceStyle
-  for (auto& family : r.colouredBonus) ReleaseAll(family);
-  ReleaseAll(r.roll);
-  ReleaseAll(r.tutorial);
-  if (r.broomFont) grRelease(r.broomFont);
-  r.broomFont = nullptr;
-
-  for (CSoundDX*& sound : r.sound) {
-    if (sound) SoundRelease(sound);
-    sound = nullptr;
-  }
+  r = GameResources{};  // releases every picture, font and sound handle of the set
   UnloadSoundSet(kSoundSet);
-
-  r = GameResources{};
   // Last: the settings and records of the run reach the profile file whenever the program
   // ends normally.
   if (g_state.saveProfile) g_state.saveProfile();

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-struct Sprite;
-struct Font;
-class CSoundDX;
+#include "gfx/font.h"
+#include "gfx/sprite.h"
+#include "snd/sound.h"
 
 inline constexpr int kPieceKinds = 11;  // LAMP .. PITCHER, piece codes 1..11
 inline constexpr int kTextUnits = 128;  // bonus descriptions and interface captions
@@ -60,65 +60,67 @@ extern const char* const kGameSoundNames[kGameSounds];
 
 // The pictures of the four board effects (their moving parts live with the rules).
 struct EffectPictures {
-  Sprite* season[10] = {};  // leaf, leaf1, leaf2, snowflake, sakura, firefly, butterfly1..4
-  Sprite* breakupNormal[4] = {};
-  Sprite* breakupDouble[4] = {};
-  Sprite* breakupFire = nullptr;
-  Sprite* lockBreak[2] = {};  // single, double lock
-  Sprite* spark[2] = {};
+  SpriteRef season[10];  // leaf, leaf1, leaf2, snowflake, sakura, firefly, butterfly1..4
+  SpriteRef breakupNormal[4];
+  SpriteRef breakupDouble[4];
+  SpriteRef breakupFire;
+  SpriteRef lockBreak[2];  // single, double lock
+  SpriteRef spark[2];
 };
 
 struct LayoutPoint {
   int x = 0, y = 0;
 };
 
+// Every picture, font and sound in the set is an owned handle: replacing the set with an
+// empty one releases them all.
 struct GameResources {
   EffectPictures effects;
 
-  Sprite* explosion = nullptr;
-  Sprite* explosion2 = nullptr;
-  Sprite* boardCursor = nullptr;     // "ncursor"
-  Sprite* selectionFrame = nullptr;  // "sframe"
-  Sprite* mouseCursor[2] = {};       // cursor1, cursor2
-  Sprite* nameGlow = nullptr;
-  Sprite* overlay = nullptr;  // blank 640 x 480
+  SpriteRef explosion;
+  SpriteRef explosion2;
+  SpriteRef boardCursor;     // "ncursor"
+  SpriteRef selectionFrame;  // "sframe"
+  SpriteRef mouseCursor[2];  // cursor1, cursor2
+  SpriteRef nameGlow;
+  SpriteRef overlay;  // blank 640 x 480
 
-  Sprite* pieceStyle[2][kPieceKinds + 1] = {};  // [style 0/1][piece code], code 0 unused
-  Sprite* piece[kPieceKinds + 1] = {};          // the active style
+  SpriteRef pieceStyle[2][kPieceKinds + 1];  // [style 0/1][piece code], code 0 unused
+  Sprite* piece[kPieceKinds + 1] = {};       // the active style, borrowed from pieceStyle
 
-  Sprite* colouredBonus[kColouredBonuses][kBonusColours] = {};
-  Sprite* bonusTime = nullptr;
-  Sprite* bonusMulticolor = nullptr;
-  Sprite* bonusRandom = nullptr;
-  Sprite* randomIcon = nullptr;
+  SpriteRef colouredBonus[kColouredBonuses][kBonusColours];
+  SpriteRef bonusTime;
+  SpriteRef bonusMulticolor;
+  SpriteRef bonusRandom;
+  SpriteRef randomIcon;
 
-  Sprite* cellBroken = nullptr;
-  Sprite* cellNormal = nullptr;
-  Sprite* cellDouble = nullptr;
-  Sprite* tip = nullptr;
-  Sprite* edgeLeft = nullptr;
-  Sprite* edgeRight = nullptr;
-  Sprite* edgeTop = nullptr;
-  Sprite* edgeBottom = nullptr;
+  SpriteRef cellBroken;
+  SpriteRef cellNormal;
+  SpriteRef cellDouble;
+  SpriteRef tip;
+  SpriteRef edgeLeft;
+  SpriteRef edgeRight;
+  SpriteRef edgeTop;
+  SpriteRef edgeBottom;
 
   // Roll-out panel pieces: left_brink, right_brink, center_line, center_red_line,
   // paper_left, paper_right, paper_center.
-  Sprite* roll[7] = {};
+  SpriteRef roll[7];
   // Tutorial frame: leftside, rightside, upside, bottomside, leftcorner_top,
   // leftcorner_bottom, rightcorner_top, rightcorner_bottom, center, pointer.
-  Sprite* tutorial[10] = {};
+  SpriteRef tutorial[10];
 
-  Sprite* fieldBroom = nullptr;
-  Sprite* flyingBroom = nullptr;
-  Sprite* disabledBroom = nullptr;
-  Sprite* broomEffect = nullptr;
-  Sprite* broomGlow = nullptr;
-  Font* broomFont = nullptr;
+  SpriteRef fieldBroom;
+  SpriteRef flyingBroom;
+  SpriteRef disabledBroom;
+  SpriteRef broomEffect;
+  SpriteRef broomGlow;
+  FontRef broomFont;
 
-  Sprite* lock = nullptr;
-  Sprite* lock2 = nullptr;
-  Sprite* trash = nullptr;
-  Sprite* levelBar = nullptr;
+  SpriteRef lock;
+  SpriteRef lock2;
+  SpriteRef trash;
+  SpriteRef levelBar;
 
   // Layout of the HUD and the board area.
   LayoutPoint bar, scores, levelnum, timer;
@@ -135,7 +137,7 @@ struct GameResources {
   // Combo texts: COMBO, COMBO_X2, COMBO_X3, COMBO_SUPER, COMBO_WOW (kinds 1..5).
   uint16_t comboText[5][kComboUnits] = {};
 
-  CSoundDX* sound[kGameSounds] = {};
+  SoundRef sound[kGameSounds];
 
   bool loaded = false;
 };

@@ -50,7 +50,7 @@ int CTutorial::Draw() {
   Layout(placements);
   const GameResources& r = Resources();
   for (const Placement& p : placements) {
-    Sprite* sprite = r.tutorial[p.piece];
+    Sprite* sprite = r.tutorial[p.piece].get();
     if (!sprite) continue;
     if (p.w == 0) {
       grDraw(p.x, p.y, sprite, 0);

@@ -21,9 +21,9 @@ bool PlayableAt(const Board& board, int column, int row) {
 }  // namespace
 
 Sprite* CellBackground(const GameResources& r, int kind) {
-  if (kind == CELL_BROKEN) return r.cellBroken;
-  if (kind == CELL_DOUBLE) return r.cellDouble;
-  return r.cellNormal;
+  if (kind == CELL_BROKEN) return r.cellBroken.get();
+  if (kind == CELL_DOUBLE) return r.cellDouble.get();
+  return r.cellNormal.get();
 }
 
 void DrawBoardFrame(const Board& board, const GameResources& r) {
@@ -33,18 +33,18 @@ void DrawBoardFrame(const Board& board, const GameResources& r) {
       if (!IsPlayable(board.CellAt(column, row))) continue;
       const Point h = board.HomePosition(column, row);
       const int a = board.cellAlpha[CellIndex(column, row)];
-      DrawFaded(mode, h.x - 1, h.y - 4, r.edgeTop, a);
-      DrawFaded(mode, h.x - 1, h.y + 37, r.edgeBottom, a);
-      DrawFaded(mode, h.x - 3, h.y - 1, r.edgeLeft, a);
-      DrawFaded(mode, h.x + 37, h.y - 1, r.edgeRight, a);
+      DrawFaded(mode, h.x - 1, h.y - 4, r.edgeTop.get(), a);
+      DrawFaded(mode, h.x - 1, h.y + 37, r.edgeBottom.get(), a);
+      DrawFaded(mode, h.x - 3, h.y - 1, r.edgeLeft.get(), a);
+      DrawFaded(mode, h.x + 37, h.y - 1, r.edgeRight.get(), a);
       // The last cell of a run closes the frame toward its open side.
       if (!PlayableAt(board, column + 1, row)) {
-        DrawFaded(mode, h.x + 33, h.y - 4, r.edgeTop, a);
-        DrawFaded(mode, h.x + 33, h.y + 37, r.edgeBottom, a);
+        DrawFaded(mode, h.x + 33, h.y - 4, r.edgeTop.get(), a);
+        DrawFaded(mode, h.x + 33, h.y + 37, r.edgeBottom.get(), a);
       }
       if (!PlayableAt(board, column, row + 1)) {
-        DrawFaded(mode, h.x - 3, h.y + 33, r.edgeLeft, a);
-        DrawFaded(mode, h.x + 37, h.y + 33, r.edgeRight, a);
+        DrawFaded(mode, h.x - 3, h.y + 33, r.edgeLeft.get(), a);
+        DrawFaded(mode, h.x + 37, h.y + 33, r.edgeRight.get(), a);
       }
     }
   }
@@ -82,7 +82,7 @@ void DrawPieces(const GameState& g, const GameResources& r) {
     if (cell.kind == CELL_HOLE) continue;
     if (cell.kind == CELL_SPAWN || cell.piece == PIECE_NONE) {
       if (cell.piece == PIECE_NONE && cell.bonus == BONUS_TRASH)
-        grDraw(cell.x + 5, cell.y + 6, r.trash, clock);
+        grDraw(cell.x + 5, cell.y + 6, r.trash.get(), clock);
       continue;
     }
     const int alpha = board.cellAlpha[i];
@@ -93,10 +93,10 @@ void DrawPieces(const GameState& g, const GameResources& r) {
         break;
       case BONUS_MULTICOLOR:
         // The rainbow stands for every kind: its own kind is not shown.
-        grDraw(cell.x + 7, cell.y + 5, r.bonusMulticolor, 0);
+        grDraw(cell.x + 7, cell.y + 5, r.bonusMulticolor.get(), 0);
         break;
       case BONUS_RANDOM:
-        grDraw(DRAW_ADD, cell.x - 8, cell.y - 11, r.bonusRandom, clock);
+        grDraw(DRAW_ADD, cell.x - 8, cell.y - 11, r.bonusRandom.get(), clock);
         grDraw(cell.x - 4, cell.y - 4, piece, 0);
         break;
       case BONUS_TRASH:
@@ -107,17 +107,17 @@ void DrawPieces(const GameState& g, const GameResources& r) {
         break;
     }
     if (cell.lock == 1)
-      DrawFaded(DRAW_SURFACE_ALPHA_OPACITY, cell.x + 11, cell.y + 9, r.lock, alpha);
+      DrawFaded(DRAW_SURFACE_ALPHA_OPACITY, cell.x + 11, cell.y + 9, r.lock.get(), alpha);
     if (cell.lock == 2)
-      DrawFaded(DRAW_SURFACE_ALPHA_OPACITY, cell.x + 9, cell.y + 9, r.lock2, alpha);
+      DrawFaded(DRAW_SURFACE_ALPHA_OPACITY, cell.x + 9, cell.y + 9, r.lock2.get(), alpha);
   }
 }
 
 bool DrawCursor(const GameState& g, const GameResources& r) {
   const Board& board = g.board;
-  if (g.cursor.IsSet() && OnBoard(g.cursor.column, g.cursor.row) && r.boardCursor) {
+  if (g.cursor.IsSet() && OnBoard(g.cursor.column, g.cursor.row) && r.boardCursor.get()) {
     const Point h = board.HomePosition(g.cursor.column, g.cursor.row);
-    Sprite* frame = r.boardCursor;
+    Sprite* frame = r.boardCursor.get();
     const int w = frame->width < 50 ? frame->width : 50;
     const int hh = frame->height < 48 ? frame->height : 48;
     grDraw(DRAW_ALPHA_OPACITY, h.x - 6, h.y - 6, w, hh, frame, 0, 0, w, hh,
@@ -125,13 +125,13 @@ bool DrawCursor(const GameState& g, const GameResources& r) {
   }
   if (g.hasSelection && OnBoard(g.selected.column, g.selected.row)) {
     const Point h = board.HomePosition(g.selected.column, g.selected.row);
-    grDraw(h.x - 6, h.y - 6, r.selectionFrame, board.animClock);
+    grDraw(h.x - 6, h.y - 6, r.selectionFrame.get(), board.animClock);
   }
   if (!(g.broomArmed && g.broomErasing) || !OnBoard(g.broomTarget.column, g.broomTarget.row))
     return false;
   const Point h = board.HomePosition(g.broomTarget.column, g.broomTarget.row);
-  grDraw(h.x + 3, h.y - 60, r.flyingBroom, g.broomEraseFrame);
-  grDraw(h.x, h.y, r.broomEffect, g.broomEraseClock);
+  grDraw(h.x + 3, h.y - 60, r.flyingBroom.get(), g.broomEraseFrame);
+  grDraw(h.x, h.y, r.broomEffect.get(), g.broomEraseClock);
   return true;
 }
 
@@ -141,7 +141,7 @@ void DrawTip(const GameState& g, const GameResources& r) {
   for (const CellPos& at : {tip.first, tip.second}) {
     if (!OnBoard(at.column, at.row)) continue;
     const Point h = g.board.HomePosition(at.column, at.row);
-    grDraw(DRAW_ADD, h.x + 2, h.y + 1, r.tip, g.tipAnimClock);
+    grDraw(DRAW_ADD, h.x + 2, h.y + 1, r.tip.get(), g.tipAnimClock);
   }
 }
 
@@ -150,11 +150,11 @@ void DrawRemovalFlashes(const GameState& g, const GameResources& r) {
   for (int i = 0; i < kCells; ++i) {
     if (!board.marks[i]) continue;
     const Point h = board.HomePosition(i % kColumns, i / kColumns);
-    if (g.removalClock <= 1000) grDraw(h.x + 6, h.y + 5, r.explosion, g.removalClock);
-    grDraw(DRAW_ADD, h.x, h.y, r.explosion2, g.removalClock);
+    if (g.removalClock <= 1000) grDraw(h.x + 6, h.y + 5, r.explosion.get(), g.removalClock);
+    grDraw(DRAW_ADD, h.x, h.y, r.explosion2.get(), g.removalClock);
   }
 }
 
 void DrawBroomEarned(const GameState& g, const GameResources& r) {
-  grDraw(DRAW_ADD, 478, 359, r.broomGlow, g.broomAddFrame * 1000);
+  grDraw(DRAW_ADD, 478, 359, r.broomGlow.get(), g.broomAddFrame * 1000);
 }

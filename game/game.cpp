@@ -30,7 +30,7 @@ constexpr uint32_t kNoBackground = 0xFF1E2A24;  // deep tea green where a pictur
 
 CSoundDX* GameSoundHandle(const char* name) {
   for (int i = 0; i < kGameSounds; ++i)
-    if (NameEquals(kGameSoundNames[i], name)) return Resources().sound[i];
+    if (NameEquals(kGameSoundNames[i], name)) return Resources().sound[i].get();
   return nullptr;
 }
 
@@ -42,7 +42,7 @@ void SetPointer(int picture) {
 // their own, so a window without one gets the menu font, as a child made from a layout does.
 UIWnd* AddWithMenuFont(UIWnd& parent, std::unique_ptr<UIWnd> child) {
   UIWnd* added = parent.AddChild(std::move(child));
-  if (added && !added->font) added->SetFont(UIGetGlobals().menuFont);
+  if (added && !added->font) added->SetFont(UIGetGlobals().menuFont.get());
   return added;
 }
 
@@ -120,10 +120,11 @@ Game::Game() : events_(std::make_unique<Events>(*this)) {
   GameSession& session = Session();
   GameState& g = session.state;
   const GameResources& r = Resources();
-  if (r.levelBar && r.levelBar->hasPixels()) g.levelBar.height = r.levelBar->height;
-  if (r.fieldBroom && r.fieldBroom->hasPixels()) {
-    g.broomIconWidth = r.fieldBroom->width;
-    g.broomIconHeight = r.fieldBroom->height;
+  if (r.levelBar.get() && r.levelBar.get()->hasPixels())
+    g.levelBar.height = r.levelBar.get()->height;
+  if (r.fieldBroom.get() && r.fieldBroom.get()->hasPixels()) {
+    g.broomIconWidth = r.fieldBroom.get()->width;
+    g.broomIconHeight = r.fieldBroom.get()->height;
   }
   const uint32_t seed = static_cast<uint32_t>(
       session.seed >= 0 ? session.seed : static_cast<int64_t>(TimerTotalMs()));
@@ -149,7 +150,8 @@ Game::Game() : events_(std::make_unique<Events>(*this)) {
   timeDisplay.seconds = 0;
   timeDisplay.tickPeriod = 25;
   timeDisplay.paused = false;
-  if (GetChannelVolume(1) > 0) PlayMusic(IniGetString("data/sounds/snd.ini", "gameplay", "name"));
+  if (!g_hooks.musicVolume || g_hooks.musicVolume() > 0)
+    PlayMusic(IniGetString("data/sounds/snd.ini", "gameplay", "name"));
 }
 
 void Game::BuildPanels() {
@@ -168,8 +170,6 @@ Game::~Game() {
   StopGameSound("no_time1");
   StopGameSound("no_time2");
   ResetGameState(State());
-  grRelease(background_);
-  background_ = nullptr;
   if (g_current == this) g_current = nullptr;
 }
 
@@ -192,14 +192,12 @@ const GameState& Game::State() const {
 // ---- Background ---------------------------------------------------------------------------
 
 bool Game::LoadBackground(const char* path) {
-  grRelease(background_);
   baked_ = false;
-  background_ = grLoadSprite(path, nullptr);
+  background_ = LoadSprite(path, nullptr);
   if (!background_ || !background_->hasPixels()) {
     // A missing picture is no reason to refuse the level: it is played on a plain ground.
     LogPrint("WARNING: level background %s could not be loaded\n", path);
-    grRelease(background_);
-    background_ = nullptr;
+    background_.reset();
   }
   return true;
 }
@@ -210,22 +208,18 @@ void Game::BakeBoardFrame() {
   const int w = background_ ? background_->width : 640;
   const int h = background_ ? background_->height : 480;
   // Baked into a copy: the shared picture stays clean for the next level drawn on it.
-  Sprite* copy = grCreateSprite(w, h, "");
-  if (!copy || !copy->hasPixels()) {
-    grRelease(copy);
-    return;
-  }
+  SpriteRef copy = CreateSprite(w, h, "");
+  if (!copy || !copy->hasPixels()) return;
   Sprite* target = grGetTarget();
-  grSetTarget(copy);
+  grSetTarget(copy.get());
   if (background_) {
-    grDraw(0, 0, background_, 0);
+    grDraw(0, 0, background_.get(), 0);
   } else {
     grFillRect(0, 0, w, h, kNoBackground);
   }
   DrawBoardFrame(State().board, Resources());
   grSetTarget(target);
-  grRelease(background_);
-  background_ = copy;
+  background_ = std::move(copy);
 }
 
 // ---- Commands -----------------------------------------------------------------------------
@@ -380,7 +374,7 @@ int Game::Update(int ms) {
 void Game::DrawHud() {
   const GameState& g = State();
   const GameResources& r = Resources();
-  Font* font = hud_.menu;
+  Font* font = hud_.menu.get();
   DrawLevelNumber(font, r.levelnum, r.levelnumText, g.levelNumber);
   if (g.IsTimedLevel()) {
     timeDisplay.Draw(font);
@@ -388,13 +382,13 @@ void Game::DrawHud() {
     DrawMovesLeft(font, r.timer, r.puzzleText, g.levelCounter);
   }
   scoreDisplay.Draw(font);
-  DrawLevelBar(g.levelBar, r.bar.x, r.bar.y, r.levelBar, hud_.barGlow);
+  DrawLevelBar(g.levelBar, r.bar.x, r.bar.y, r.levelBar.get(), hud_.barGlow.get());
 }
 
 void Game::DrawLoadFailed() {
   grFillRect(0, 0, 640, 480, kNoBackground);
-  grTextW(hud_.menu, 320, 230, IniGetText(kGameLayout, "messages", "load_failed"), 1, 0, 0);
-  grTextW(hud_.menu, 320, 260, IniGetText(kGameLayout, "messages", "back"), 1, 0, 0);
+  grTextW(hud_.menu.get(), 320, 230, IniGetText(kGameLayout, "messages", "load_failed"), 1, 0, 0);
+  grTextW(hud_.menu.get(), 320, 260, IniGetText(kGameLayout, "messages", "back"), 1, 0, 0);
 }
 
 int Game::Draw() {
@@ -406,7 +400,7 @@ int Game::Draw() {
   GameState& g = State();
   const GameResources& r = Resources();
   if (background_) {
-    grDraw(0, 0, background_, 0);
+    grDraw(0, 0, background_.get(), 0);
   } else {
     grFillRect(0, 0, 640, 480, kNoBackground);
   }
@@ -428,8 +422,8 @@ int Game::Draw() {
     if (g.boardReady) DrawSparkles(g.effects.sparkles, r.effects);
     DrawLockBreaks(g.effects.lockBreaks, r.effects);
     DrawBreakups(g.effects.breakups, r.effects);
-    popups.Draw(hud_.digits);
-    combos.Draw(hud_.combo, r.comboText);
+    popups.Draw(hud_.digits.get());
+    combos.Draw(hud_.combo.get(), r.comboText);
   }
   DrawChildren();
   DrawnFrame(g);

@@ -46,7 +46,7 @@ class Game : public UIBaseMenu {
   UIWnd* ExitButton() const { return exitButton_; }
   CTutorial* Tutorial() const { return tutorial_; }
   UIWnd* OpenPanel() const { return openPanel_; }
-  Sprite* Background() const { return background_; }
+  Sprite* Background() const { return background_.get(); }
 
   TimeDisplay timeDisplay;
   ScoreDisplay scoreDisplay;
@@ -70,7 +70,7 @@ class Game : public UIBaseMenu {
 
   std::unique_ptr<Events> events_;
   HudPictures hud_;
-  Sprite* background_ = nullptr;  // one reference; after baking, a copy of our own
+  SpriteRef background_;  // the level's picture; after baking, a copy of our own
   bool baked_ = false;
   bool loadFailed_ = false;
   int pending_ = -1;

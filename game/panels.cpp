@@ -73,7 +73,7 @@ class PlainPanel : public UIBaseMenu {
     if (hidden || !open) return 0;
     grFillRect(150, 205, 490, 275, 0xFFE9B44C);
     grFillRect(153, 208, 487, 272, 0xFF5A1A16);
-    grTextW(font, 320, 240, text, 1, 0, 0);
+    grTextW(font.get(), 320, 240, text, 1, 0, 0);
     return 0;
   }
 

@@ -22,6 +22,9 @@ struct GameScreenHooks {
   // Keeps the player's record after a won level. Empty: nothing is kept (a run started
   // straight into a level plays with a player that is never saved).
   std::function<void(const PlayerRecord& record, int gameType, int difficulty)> storeRecord;
+  // The player's music volume (0..1): the level's music starts only above 0. Empty: it
+  // starts.
+  std::function<float()> musicVolume;
   // Told of every sound event the screen plays (true) or stops (false), after it has been
   // handed to the sound library: a trace for tests and debugging.
   std::function<void(const char* name, bool play)> onSound;

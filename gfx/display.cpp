@@ -16,9 +16,8 @@
 void grInit(int width, int height, int /*bpp*/, int fullScreen, void* window) {
   GfxState& st = grState();
   if (!st.screen) {
-    auto* screen = new Sprite;  // owned by its reference; released by grDone
+    Sprite* screen = gfx_internal::Register(std::make_unique<Sprite>());  // released by grDone
     screen->flags &= ~1;
-    gfx_internal::Register(screen);
     st.screen = screen;
     st.target = screen;
   }
@@ -89,7 +88,7 @@ void grDone() {
   GfxState& st = grState();
   if (st.deviceCreated) {
     for (int i = int(st.registry.size()) - 1; i >= 0; --i) {
-      Sprite* s = st.registry[size_t(i)];
+      Sprite* s = st.registry[size_t(i)].get();
       if (!s) continue;
       if (i != 0 && st.debug) LogPrint("grDone() : %s", s->fileName);
       s->flags = (s->flags & 1) | 2;
@@ -109,7 +108,7 @@ void grDBGOut() {
   if (!st.debug) return;
   LogPrint("\n---------------------- grDBGOut : START ----------------------\n");
   for (size_t i = 0; i < st.registry.size(); ++i) {
-    const Sprite* s = st.registry[i];
+    const Sprite* s = st.registry[i].get();
     if (s) LogPrint("Sprite[%d]: %dx%d %s\n", int(i), s->width, s->height, s->fileName);
   }
   LogPrint("---------------------- grDBGOut : FINISH ----------------------\n");

@@ -28,6 +28,12 @@ struct Font : Sprite {
 // the image name with the extension replaced by "fh".
 Font* grLoadFont(const char* imageName, const char* alphaName = nullptr);
 
+// An owned font reference (see GfxRef in gfx/sprite.h).
+using FontRef = GfxRef<Font>;
+inline FontRef LoadFont(const char* imageName, const char* alphaName = nullptr) {
+  return FontRef::Adopt(grLoadFont(imageName, alphaName));
+}
+
 // Reads a glyph file's text into font (clearing all glyphs first). Glyphs reaching beyond
 // the image width are dropped. Never reads outside data[0..size). Returns the number of
 // glyph records read.

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 struct Sprite;
 
 namespace gfx_internal {
-// Adds a freshly initialised sprite to the registry (first empty slot, else appended).
-void Register(Sprite* sprite);
+// Hands a fresh sprite to the registry (first empty slot, else appended), which owns it
+// until its last reference is released; returns it.
+Sprite* Register(std::unique_ptr<Sprite> sprite);
+template <class T>
+T* Register(std::unique_ptr<T> sprite) {
+  return static_cast<T*>(Register(std::unique_ptr<Sprite>(std::move(sprite))));
+}
 // Frees pixels, alpha plane and surface; clears the colour-key bit.
 void FreeStorage(Sprite* sprite);
 // Gives the sprite a blank display surface of width x rows; false (no storage) if refused.

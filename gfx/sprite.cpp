@@ -13,17 +13,19 @@ Sprite::~Sprite() = default;
 
 namespace gfx_internal {
 
-void Register(Sprite* sprite) {
+Sprite* Register(std::unique_ptr<Sprite> sprite) {
   GfxState& st = grState();
+  Sprite* const registered = sprite.get();
   if (st.capacity == 0) st.capacity = 500;
   auto empty = std::find(st.registry.begin(), st.registry.end(), nullptr);
   if (empty != st.registry.end()) {
-    *empty = sprite;
-    return;
+    *empty = std::move(sprite);
+    return registered;
   }
   if (st.registry.size() >= st.capacity) st.capacity += st.capacity / 2;
   st.registry.reserve(st.capacity);
-  st.registry.push_back(sprite);
+  st.registry.push_back(std::move(sprite));
+  return registered;
 }
 
 void FreeStorage(Sprite* sprite) {
@@ -70,8 +72,7 @@ int grCompareNames(const char* a, const char* b) {
   return NameCompare(a, b);
 }
 Sprite* grCreateSprite(int width, int height, const char* name) {
-  auto* sprite = new Sprite;  // owned by its references; freed by the last grRelease
-  Register(sprite);
+  Sprite* sprite = Register(std::make_unique<Sprite>());
   CopyName(sprite->fileName, name);
   CopyName(sprite->key, name);
   // The requested size survives the common creation steps, so the surface has it.
@@ -90,8 +91,8 @@ Sprite* grFindSprite(const char* key) {
   // is shared and released like any other.
   char bounded[64];
   CopyName(bounded, key);
-  for (Sprite* s : grState().registry)
-    if (s && grCompareNames(s->key, bounded) == 0) return s;
+  for (const auto& s : grState().registry)
+    if (s && grCompareNames(s->key, bounded) == 0) return s.get();
   return nullptr;
 }
 
@@ -105,12 +106,12 @@ void grRelease(Sprite* sprite) {
   sprite->flags -= 2;
   if (before != 2 && before != 3) return;
   GfxState& st = grState();
-  for (Sprite*& slot : st.registry)
-    if (slot == sprite) slot = nullptr;
+  std::unique_ptr<Sprite> gone;
+  for (auto& slot : st.registry)
+    if (slot.get() == sprite) gone = std::move(slot);
   // Nothing may keep drawing into or presenting a freed sprite.
   if (st.target == sprite) st.target = nullptr;
   if (st.screen == sprite) st.screen = nullptr;
-  delete sprite;
 }
 
 void grSetAnimation(Sprite* sprite, int time, int length) {
@@ -168,5 +169,5 @@ int grRegistryCapacity() {
 }
 Sprite* grRegistrySlot(int i) {
   const auto& r = grState().registry;
-  return (i >= 0 && size_t(i) < r.size()) ? r[size_t(i)] : nullptr;
+  return (i >= 0 && size_t(i) < r.size()) ? r[size_t(i)].get() : nullptr;
 }

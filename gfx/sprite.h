@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 class DisplaySurface;  // gfx/surface.h: an off-screen surface of the display device
 
@@ -75,3 +77,64 @@ int grCompareNames(const char* a, const char* b);
 int grRegistrySize();           // slots in use or empty
 int grRegistryCapacity();       // room before the next growth
 Sprite* grRegistrySlot(int i);  // null for an empty or out-of-range slot
+
+// ---- Owned references ---------------------------------------------------------------------
+// A counted reference to a sprite (or a font) that gives itself back: copying takes another
+// reference, moving hands it over, destruction and reset() release it. The loaders above
+// return a reference the caller holds: Adopt takes it over; Share takes a new one to a
+// sprite someone else holds.
+template <class T>
+class GfxRef {
+ public:
+  GfxRef() = default;
+  GfxRef(std::nullptr_t) {}
+  static GfxRef Adopt(T* sprite) {
+    GfxRef r;
+    r.p_ = sprite;
+    return r;
+  }
+  static GfxRef Share(T* sprite) {
+    grAddRef(sprite);
+    return Adopt(sprite);
+  }
+
+  GfxRef(const GfxRef& other) : p_(other.p_) { grAddRef(p_); }
+  GfxRef(GfxRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  // A font reference is also a sprite reference.
+  template <class U>
+  requires std::is_convertible_v<U*, T*> GfxRef(const GfxRef<U>& other) : p_(other.get()) {
+    grAddRef(p_);
+  }
+  GfxRef& operator=(GfxRef other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~GfxRef() { grRelease(p_); }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // Releases the reference held (if any).
+  void reset() { GfxRef().swap(*this); }
+  // Gives up the reference without releasing it: the caller now holds it.
+  [[nodiscard]] T* release() { return std::exchange(p_, nullptr); }
+  void swap(GfxRef& other) noexcept { std::swap(p_, other.p_); }
+
+  friend bool operator==(const GfxRef& a, const GfxRef& b) { return a.p_ == b.p_; }
+  friend bool operator==(const GfxRef& a, const T* b) { return a.p_ == b; }
+  friend bool operator==(const GfxRef& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+using SpriteRef = GfxRef<Sprite>;
+
+// The loaders as owned references.
+inline SpriteRef LoadSprite(const char* name, const char* alphaName = nullptr) {
+  return SpriteRef::Adopt(grLoadSprite(name, alphaName));
+}
+inline SpriteRef CreateSprite(int width, int height, const char* name = "") {
+  return SpriteRef::Adopt(grCreateSprite(width, height, name));
+}

@@ -178,8 +178,7 @@ namespace {
 
 template <typename T>
 T* Create(const char* key, const char* fileName, const char* alphaName) {
-  auto* s = new T;  // owned by its references; freed by the last grRelease
-  Register(s);
+  T* s = Register(std::make_unique<T>());
   CopyName(s->fileName, fileName);
   CopyName(s->key, key);
   if (alphaName && alphaName[0]) {

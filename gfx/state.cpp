@@ -4,15 +4,15 @@
 #include "platform/platform.h"
 
 GfxState& grState() {
-  static GfxState state;
-  return state;
+  static GfxState* const state = new GfxState;
+  return *state;
 }
 
 void grReset() {
   GfxState& st = grState();
-  std::vector<Sprite*> sprites;
+  std::vector<std::unique_ptr<Sprite>> sprites;
   sprites.swap(st.registry);
-  for (Sprite* s : sprites) delete s;
+  sprites.clear();
   st = GfxState{};
 }
 

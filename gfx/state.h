@@ -3,17 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-struct Sprite;
+#include "gfx/sprite.h"
 
 struct GfxState {
   // Registry: slot 0 is the screen sprite once grInit ran. Empty slots are null.
-  std::vector<Sprite*> registry;  // the sprites own themselves through their references
-  size_t capacity = 0;            // 500 at the first registration, grown by half
-  Sprite* target = nullptr;       // render target
-  Sprite* screen = nullptr;       // the screen sprite
-  int fullScreenFlag = 0;         // the requested mode
+  // The registry owns every sprite; the last grRelease of one frees it.
+  std::vector<std::unique_ptr<Sprite>> registry;
+  size_t capacity = 0;       // 500 at the first registration, grown by half
+  Sprite* target = nullptr;  // render target
+  Sprite* screen = nullptr;  // the screen sprite
+  int fullScreenFlag = 0;    // the requested mode
   bool deviceCreated = false;
   bool deviceFullScreen = false;  // the mode the device was last switched to
   bool targetIsMainWindow = true;
@@ -26,6 +28,8 @@ struct GfxState {
   int windowPictureW = 0, windowPictureH = 0;
 };
 
+// Never destroyed at exit, so that a sprite reference released by a late destructor still
+// finds its registry.
 GfxState& grState();
 // Deletes every sprite whatever its references, forgets the target and the device state.
 void grReset();

@@ -191,11 +191,6 @@ bool SoundAvailable() {
   return Snd().devicePresent;
 }
 
-float GetChannelVolume(int channel) {
-  Guard g(Snd().lock);
-  return (channel == 0 || channel == 1) ? Snd().channelVolume[channel] : 0.0f;
-}
-
 // ---- Finding and building -------------------------------------------------------------
 
 CSound* FindSound(const char* name) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class CFileSND;
 class SndBuffer;
@@ -77,6 +78,44 @@ void UnloadSoundSet(const char* iniFile);
 // The first sound in SoundLib with that name, ignoring case (no new instance).
 CSound* FindSound(const char* name);
 
+// An owned sound instance: released (SoundRelease) when the handle goes or is reset; moving
+// hands it over. Instances have no reference count, so a handle is not copied.
+class SoundRef {
+ public:
+  SoundRef() = default;
+  SoundRef(std::nullptr_t) {}
+  // Takes over an instance the caller owns (as GetSound and Instantiate return).
+  static SoundRef Adopt(CSoundDX* sound) {
+    SoundRef r;
+    r.p_ = sound;
+    return r;
+  }
+  SoundRef(SoundRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  SoundRef& operator=(SoundRef&& other) noexcept {
+    SoundRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~SoundRef() { SoundRelease(p_); }
+
+  CSoundDX* get() const { return p_; }
+  CSoundDX* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void reset() { SoundRef().swap(*this); }
+  [[nodiscard]] CSoundDX* release() { return std::exchange(p_, nullptr); }
+  void swap(SoundRef& other) noexcept { std::swap(p_, other.p_); }
+
+  friend bool operator==(const SoundRef& a, const CSoundDX* b) { return a.p_ == b; }
+  friend bool operator==(const SoundRef& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  CSoundDX* p_ = nullptr;
+};
+
+// GetSound as an owned instance.
+inline SoundRef NewSound(const char* name, uint32_t mode) {
+  return SoundRef::Adopt(GetSound(name, mode));
+}
+
 // ---- Playback -------------------------------------------------------------------------
 // loop -1 keeps the sound's own loop setting, 0 or 1 sets it.
 void SoundPlay(CSound* sound, int loop);
@@ -88,7 +127,6 @@ void SoundSetPan(CSound* sound, float factor);
 void SoundFade(CSound* sound, uint32_t mode, SoundFadeDone done);
 // channel 0 effects, 1 music.
 void SetChannelVolume(float volume, int channel);
-float GetChannelVolume(int channel);
 void PauseAllSounds(bool pause = true);
 void ResumeAllSounds();
 

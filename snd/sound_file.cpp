@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 int CFileSND::Open(const char*) {
   return 1;
@@ -16,18 +17,12 @@ uint32_t CFileSND::Read(void*, uint32_t, bool) {
 
 bool SoundSource::OpenFile(const char* fileName) {
   Close();
-  std::FILE* f = std::fopen(fileName, "rb");
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "rb"));
   if (!f) return false;
-  if (std::fseek(f, 0, SEEK_END) != 0) {
-    std::fclose(f);
-    return false;
-  }
-  long end = std::ftell(f);
-  if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return false;
-  }
-  file_ = f;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+  long end = std::ftell(f.get());
+  if (end < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
+  file_ = std::move(f);
   size_ = static_cast<uint64_t>(end);
   pos_ = 0;
   return true;
@@ -42,8 +37,7 @@ void SoundSource::OpenMemory(const uint8_t* data, size_t size) {
 }
 
 void SoundSource::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
   memory_ = nullptr;
   size_ = 0;
   pos_ = 0;
@@ -55,7 +49,7 @@ size_t SoundSource::Read(void* out, size_t bytes) {
   if (memory_) {
     std::memcpy(out, memory_ + pos_, n);
   } else {
-    n = std::fread(out, 1, n, file_);
+    n = std::fread(out, 1, n, file_.get());
   }
   pos_ += n;
   return n;
@@ -63,7 +57,7 @@ size_t SoundSource::Read(void* out, size_t bytes) {
 
 bool SoundSource::Seek(uint64_t offset) {
   if (!IsOpen() || offset > size_) return false;
-  if (file_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  if (file_ && std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
   pos_ = offset;
   return true;
 }

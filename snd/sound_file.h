@@ -38,18 +38,20 @@ class CFileSND {
 // Where a reader takes its bytes from: a file on disk or a caller's memory block.
 class SoundSource {
  public:
-  ~SoundSource() { Close(); }
   bool OpenFile(const char* fileName);
   void OpenMemory(const uint8_t* data, size_t size);
   void Close();
-  bool IsOpen() const { return file_ != nullptr || memory_ != nullptr; }
+  bool IsOpen() const { return file_ || memory_ != nullptr; }
   size_t Read(void* out, size_t bytes);
   bool Seek(uint64_t offset);
   uint64_t Tell() const { return pos_; }
   uint64_t Size() const { return size_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file_;
   const uint8_t* memory_ = nullptr;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;

@@ -9,7 +9,7 @@
 
 UIBaseMenu::UIBaseMenu() {
   UIWnd* escape = AddChild(std::make_unique<UIWnd>());
-  if (!escape->font) escape->SetFont(UIGetGlobals().menuFont);
+  if (!escape->font) escape->SetFont(UIGetGlobals().menuFont.get());
   escape->SetName("escape");
   escape->state = UISTATE_DISABLED;
   escape->select = 0;
@@ -30,7 +30,7 @@ UIWnd* UIBaseMenu::CreateChildFromIni(const char* iniFile, const char* section, 
   }
   UIWnd* child = AddChild(std::move(widget));
   if (!child) return nullptr;
-  if (!child->font) child->SetFont(UIGetGlobals().menuFont);
+  if (!child->font) child->SetFont(UIGetGlobals().menuFont.get());
   if (iniFile) {
     child->Load(iniFile, section);
   } else {

@@ -35,10 +35,10 @@ const char* kEndPieceKeys[8] = {"leftignore",  "leftnormal",  "leftactive",  "le
                                 "rightignore", "rightnormal", "rightactive", "rightpress"};
 
 // Replaces an image slot with a fresh load of the named file (null when the name is empty).
-void LoadImageSlot(Sprite*& slot, const char* iniFile, const char* section, const char* key) {
+void LoadImageSlot(SpriteRef& slot, const char* iniFile, const char* section, const char* key) {
   const std::string file = IniGetStdString(iniFile, section, key);
-  grRelease(slot);
-  slot = file.empty() ? nullptr : grLoadSprite(file.c_str());
+  slot.reset();
+  slot = LoadSprite(file.c_str());
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void UIWndButtonPrompt::LoadPrompt(const char* iniFile, const char* section) {
   hint->Load(iniFile, promptSection.c_str());
   g_promptDepth--;
   hint->state = UISTATE_DISABLED;  // shows its `ignore` images
-  hint->SetFont(font);
+  hint->SetFont(font.get());
   prompt = std::move(hint);
 }
 
@@ -109,9 +109,9 @@ void UIWndButtonIE::LoadEndPieces(const char* iniFile, const char* section) {
 
 void UIWndButtonIE::DrawPieces() {
   if (ValidState(state)) {
-    Sprite* left = images[kLeftImages + state];
-    Sprite* right = images[kRightImages + state];
-    Sprite* centre = images[state];
+    Sprite* left = images[kLeftImages + state].get();
+    Sprite* right = images[kRightImages + state].get();
+    Sprite* centre = images[state].get();
     const int lw = left ? left->width : 0;
     const int rw = right ? right->width : 0;
     const int w = Abs(width);
@@ -155,7 +155,7 @@ void UISwitch::LoadItems(const char* iniFile, const char* section) {
     if (item->height == 0) item->height = height;
     if (item->x == 0) item->x = x;
     if (item->y == 0) item->y = y;
-    if (!item->font) item->SetFont(font);
+    if (!item->font) item->SetFont(font.get());
     item->state = UISTATE_NORMAL;
   }
 }
@@ -290,7 +290,7 @@ void UIProgress::DrawBar() {
   const int fill = int(std::lround(double(value) * span));
 
   if (filled) {
-    if (Sprite* image = filled->images[state]) {
+    if (Sprite* image = filled->images[state].get()) {
       // Never more of the picture than it has.
       const int w = fill < image->width ? fill : image->width;
       if (w > 0) {
@@ -300,7 +300,7 @@ void UIProgress::DrawBar() {
     }
   }
   if (track) {
-    if (Sprite* image = track->images[state]) {
+    if (Sprite* image = track->images[state].get()) {
       int w = width - fill;
       if (fill + w > image->width) w = image->width - fill;
       if (w > 0 && fill >= 0) {
@@ -310,7 +310,7 @@ void UIProgress::DrawBar() {
     }
   }
   if (knob) {
-    if (Sprite* image = knob->images[state]) {
+    if (Sprite* image = knob->images[state].get()) {
       grDraw(knob->x + fill - knob->width / 4, knob->y + height / 2 - knob->height / 2, image, 0);
     }
   }
@@ -331,11 +331,7 @@ UIProgressExt::UIProgressExt(const char* iniFile, const char* section) {
   LoadImageSlot(frameCenter, iniFile, section, "framecenter");
 }
 
-UIProgressExt::~UIProgressExt() {
-  grRelease(frameLeft);
-  grRelease(frameRight);
-  grRelease(frameCenter);
-}
+UIProgressExt::~UIProgressExt() = default;
 
 int UIProgressExt::Update(int ms) {
   UIWnd* focused = parent ? parent->Focused() : nullptr;
@@ -346,9 +342,9 @@ int UIProgressExt::Update(int ms) {
 int UIProgressExt::Draw() {
   // The frame shows even while the slider itself is hidden.
   if (framed) {
-    if (frameLeft) grDraw(x - 16, y - 3, frameLeft, 0);
-    if (frameCenter) grDraw(x, y - 3, width, 38, frameCenter, 0, 0, 2, 38, 0);
-    if (frameRight) grDraw(x + width, y - 3, frameRight, 0);
+    if (frameLeft) grDraw(x - 16, y - 3, frameLeft.get(), 0);
+    if (frameCenter) grDraw(x, y - 3, width, 38, frameCenter.get(), 0, 0, 2, 38, 0);
+    if (frameRight) grDraw(x + width, y - 3, frameRight.get(), 0);
   }
   return UIProgress::Draw();
 }
@@ -369,7 +365,7 @@ void UISwitchSelect::Load(const char* iniFile, const char* section) {
   rightArrow.y = int16_t(rightArrow.y + y);
   rightArrow.x = int16_t(rightArrow.x + x + width - rightArrow.width);  // right-aligned
   for (UIWndSprite* arrow : {&leftArrow, &rightArrow}) {
-    if (!arrow->font) arrow->SetFont(font);
+    if (!arrow->font) arrow->SetFont(font.get());
     arrow->state = UISTATE_NORMAL;
     arrow->parent = this;
   }
@@ -391,7 +387,7 @@ UIWnd* UISwitchSelect::AddChild(std::unique_ptr<UIWnd> child) {
   item->height = height;
   item->x = int16_t(x + leftArrow.width);
   item->y = y;
-  item->SetFont(font);
+  item->SetFont(font.get());
   item->state = UISTATE_NORMAL;
   return item;
 }
@@ -507,7 +503,7 @@ int UIEditIE::OnChar(int code, int32_t) {
   std::memcpy(candidate, text, sizeof(uint16_t) * c);
   candidate[c] = uint16_t(code);
   std::memcpy(candidate + c + 1, text + c, sizeof(uint16_t) * (n - c + 1));
-  if (grTextWidthW(font, candidate, 0x0FFFFFFF) >= width) return 0;
+  if (grTextWidthW(font.get(), candidate, 0x0FFFFFFF) >= width) return 0;
   std::memcpy(text, candidate, sizeof(uint16_t) * (n + 2));
   caret = int16_t(c + 1);
   return 1;
@@ -533,9 +529,9 @@ int UIEditIE::Draw() {
   if (hidden) return 0;
   UIWndButtonIE::Draw();
   if ((state == UISTATE_ACTIVE || state == UISTATE_PRESSED) && (time & 512)) {
-    int cx = x + grTextWidthW(font, text, ClampedCaret());
-    if (xalign == 0) cx += (width - grTextWidthW(font, text, 0x0FFFFFFF)) / 2;
-    const int lineHeight = grFontHeight(font);
+    int cx = x + grTextWidthW(font.get(), text, ClampedCaret());
+    if (xalign == 0) cx += (width - grTextWidthW(font.get(), text, 0x0FFFFFFF)) / 2;
+    const int lineHeight = grFontHeight(font.get());
     grFillRect(cx, y + (height - lineHeight) / 2, cx + 3, y + (lineHeight + height) / 2,
                caretColor);
   }
@@ -572,13 +568,13 @@ int UITextStatic::Draw() {
   if (text[0] && font) {
     const int w = Abs(width);
     const int ax = xalign < 0 ? x : x + w / 2;
-    const int lineHeight = grFontHeight(font);
+    const int lineHeight = grFontHeight(font.get());
     int row = 0;
-    for (const auto& [first, count] : WrapLines(font, text, w)) {
+    for (const auto& [first, count] : WrapLines(font.get(), text, w)) {
       uint16_t line[kTextSize];
       std::memcpy(line, text + first, sizeof(uint16_t) * count);
       line[count] = 0;
-      grTextW(font, ax, y + row * lineHeight, line, CaptionVariant(), xalign, 0);
+      grTextW(font.get(), ax, y + row * lineHeight, line, CaptionVariant(), xalign, 0);
       row++;
     }
   }

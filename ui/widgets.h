@@ -89,9 +89,9 @@ class UIProgressExt : public UIProgress {
   int Draw() override;
 
   uint8_t framed = 0;
-  Sprite* frameLeft = nullptr;
-  Sprite* frameRight = nullptr;
-  Sprite* frameCenter = nullptr;
+  SpriteRef frameLeft;
+  SpriteRef frameRight;
+  SpriteRef frameCenter;
 };
 
 // A cycle selector with a left and a right arrow (not children; their parent is the

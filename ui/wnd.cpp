@@ -13,7 +13,7 @@
 
 namespace {
 
-UIGlobals g_ui;
+UIGlobals& g_ui = *new UIGlobals;
 
 // Bounded copy into a fixed name field; a longer name is cut and the cut is logged, so a
 // content author sees why a lookup by the full name fails.
@@ -42,14 +42,10 @@ void UISetSoundPlayer(UISoundPlayer player) {
 }
 
 void UISetMenuFont(Font* f) {
-  if (f == g_ui.menuFont) return;
-  grAddRef(f);
-  grRelease(g_ui.menuFont);
-  g_ui.menuFont = f;
+  g_ui.menuFont = FontRef::Share(f);
 }
 
 void UIResetGlobals() {
-  grRelease(g_ui.menuFont);
   g_ui = UIGlobals{};
 }
 
@@ -58,15 +54,10 @@ void UIResetGlobals() {
 UIWnd::UIWnd() = default;
 
 UIWnd::~UIWnd() {
-  for (Sprite*& image : images) {
-    grRelease(image);
-    image = nullptr;
-  }
+  for (SpriteRef& image : images) image.reset();
   // Children go first to last; nothing is told about the focus any more.
   for (auto& child : children) child.reset();
   children.clear();
-  grRelease(font);
-  font = nullptr;
 }
 
 void UIWnd::Load(const char* iniFile, const char* section) {
@@ -85,14 +76,14 @@ void UIWnd::Load(const char* iniFile, const char* section) {
 
   const char* fontName = IniGetString(iniFile, section, "font");
   if (fontName && *fontName) {
-    grRelease(font);
-    font = grLoadFont(fontName);
+    font.reset();
+    font = LoadFont(fontName);
   }
   for (int i = 0; i < 4; i++) {
     const char* file = IniGetString(iniFile, section, kStateKeys[i]);
     if (!file || !*file) continue;
-    grRelease(images[i]);
-    images[i] = grLoadSprite(file);
+    images[i].reset();
+    images[i] = LoadSprite(file);
     // An absent xs / ys takes the size of the first state image present.
     if (width == 0) width = images[i] ? images[i]->width : 0;
     if (height == 0) height = images[i] ? images[i]->height : 0;
@@ -165,7 +156,7 @@ UIWnd* UIWnd::AddChild(std::unique_ptr<UIWnd> child) {
   }
   focus = int8_t(ChildCount());
   child->parent = this;
-  child->SetFont(font);
+  child->SetFont(font.get());
   children.push_back(std::move(child));
   return children.back().get();
 }
@@ -203,8 +194,6 @@ void UIWnd::SetState(int newState) {
   PlayTransitionSound(state, newState);
   state = int8_t(newState);
 }
-
-void UIWnd::Reserved(int32_t) {}
 
 bool UIWnd::HitTest(int px, int py) const {
   const int w = width < 0 ? -width : width;
@@ -324,17 +313,12 @@ void UIWnd::PlayTransitionSound(int oldState, int newState) const {
 }
 
 void UIWnd::SetFont(Font* f) {
-  if (f == font) return;
-  grAddRef(f);
-  grRelease(font);
-  font = f;
+  font = FontRef::Share(f);
 }
 
 void UIWnd::SetImage(int i, Sprite* sprite) {
-  if (i < 0 || i >= kImageCount || images[i] == sprite) return;
-  grAddRef(sprite);
-  grRelease(images[i]);
-  images[i] = sprite;
+  if (i < 0 || i >= kImageCount) return;
+  images[i] = SpriteRef::Share(sprite);
 }
 
 // ---- UIWndSprite --------------------------------------------------------------------------
@@ -372,7 +356,7 @@ int UIWndSprite::Draw() {
 
 void UIWndSprite::DrawStateImage() {
   if (state < 0 || state > 3) return;
-  Sprite* image = images[state];
+  Sprite* image = images[state].get();
   if (!image) return;
   if (width >= 0 && height >= 0) {
     grDraw(x, y, image, time);
@@ -388,7 +372,7 @@ void UIWndSprite::DrawCaption() {
   const int h = height < 0 ? -height : height;
   const int ax = xalign < 0 ? x : x + w / 2;
   const int ay = y + h / 2;
-  grTextW(font, ax, ay, text, CaptionVariant(), xalign, 0);
+  grTextW(font.get(), ax, ay, text, CaptionVariant(), xalign, 0);
 }
 
 void UIWndSprite::DrawChildren() {

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "base/codes.h"
-
-struct Sprite;
-struct Font;
+#include "gfx/font.h"
 
 // Window states.
 enum UIState : int {
@@ -44,7 +42,7 @@ class UIWnd {
   UIWnd(const UIWnd&) = delete;
   UIWnd& operator=(const UIWnd&) = delete;
 
-  // The virtual operations, in their fixed order; every class of the tree keeps it.
+  // The virtual operations.
   virtual ~UIWnd();
   virtual void Load(const char* iniFile, const char* section);
   virtual int OnKeyDown(int key, int32_t param);
@@ -67,7 +65,6 @@ class UIWnd {
   virtual void SetValue(float value);
   virtual float GetValue();
   virtual void SetState(int newState);
-  virtual void Reserved(int32_t arg);
 
   // AddChild keeping the child's own type.
   template <class T>
@@ -115,8 +112,8 @@ class UIWnd {
   int16_t width = 0, height = 0;  // negative: the state image draws mirrored
   int8_t state = UISTATE_NORMAL;
   int8_t xalign = 0;  // caption: < 0 left at x, 0 centred, > 0 right-aligned at the centre
-  Sprite* images[kImageCount] = {};  // 0..3 state images; 4..11 end pieces of a button
-  Font* font = nullptr;
+  SpriteRef images[kImageCount];  // 0..3 state images; 4..11 end pieces of a button
+  FontRef font;
   int32_t time = 0;  // ms of Update since creation; the state image's animation time
   char sndNormalActive[kNameSize] = {};
   char sndActivePress[kNameSize] = {};
@@ -140,11 +137,11 @@ class UIWndSprite : public UIWnd {
   int CaptionVariant() const { return (((state + select) % 4) + 4) % 4; }
 };
 
-// Process-wide state of the UI layer, set by the shell.
+// Process-wide state of the UI layer, set by the shell (never destroyed at exit).
 using UISoundPlayer = void (*)(const char* soundName);
 struct UIGlobals {
   UISoundPlayer playSound = nullptr;  // plays a sound event by name on the effects channel
-  Font* menuFont = nullptr;           // one reference held while set
+  FontRef menuFont;
 };
 UIGlobals& UIGetGlobals();
 // Registers the function that plays a named sound event (null: silence). The names given

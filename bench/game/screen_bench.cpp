@@ -23,7 +23,7 @@ constexpr int kFrameBytes = 640 * 480 * 2;
 
 struct Screen {
   std::unique_ptr<UIWnd> root;
-  Font* font = nullptr;
+  FontRef font;
   bool ready = false;
 
   Screen() {
@@ -31,8 +31,8 @@ struct Screen {
     if (chdir(TEAHOUSE_BINARY_DIR) != 0) return;
     grInit(640, 480, 16, 0, nullptr);
     LoadGameResources();
-    font = grLoadFont("data/menu_font_n.tga");
-    UISetMenuFont(font);
+    font = LoadFont("data/menu_font_n.tga");
+    UISetMenuFont(font.get());
     Session().seed = 20261218;
     PlayerRecord record;
     record.currentLevel = record.highestLevel = 31;  // winter: the most particles

@@ -2,6 +2,7 @@
 // drawn with the resulting table must stay inside the font's picture and the target.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -12,8 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   grReset();
   // A 48 x 40 font picture in memory and a small target.
-  auto* font = new Font;
-  gfx_internal::Register(font);
+  Font* font = gfx_internal::Register(std::make_unique<Font>());
   font->width = 48;
   font->height = 40;
   font->clipRight = 48;

@@ -144,10 +144,10 @@ class HudDrawing : public ::testing::Test {
     return s->pixels[size_t(y) * (s->pitch / 2) + x];
   }
   // A 20 x 280 picture of one colour.
-  static Sprite* Bar(uint32_t color) {
-    Sprite* s = grCreateSprite(20, 280, "bar");
+  static SpriteRef Bar(uint32_t color) {
+    SpriteRef s = CreateSprite(20, 280, "bar");
     Sprite* old = grGetTarget();
-    grSetTarget(s);
+    grSetTarget(s.get());
     grFillRect(0, 0, 20, 280, color);
     grSetTarget(old);
     return s;
@@ -155,20 +155,19 @@ class HudDrawing : public ::testing::Test {
 };
 
 TEST_F(HudDrawing, TheBarEmptiesFromTheTop) {
-  Sprite* bar = Bar(0xFFFFFFFF);
+  SpriteRef bar = Bar(0xFFFFFFFF);
   grFillRect(0, 0, 640, 480, 0xFF000000);
   LevelBar state;
   state.height = 280;
   state.SetPercent(99);
   ASSERT_EQ(state.shown, 277);
-  DrawLevelBar(state, 100, 50, bar, nullptr);
+  DrawLevelBar(state, 100, 50, bar.get(), nullptr);
   grLock(grGetScreen());
   EXPECT_EQ(At(105, 50 + 2), 0) << "the top three rows are empty";
   EXPECT_NE(At(105, 50 + 3), 0);
   EXPECT_NE(At(105, 50 + 279), 0);
   EXPECT_EQ(At(105, 50 + 280), 0);
   grUnlock(grGetScreen());
-  grRelease(bar);
 }
 
 TEST(Tutorial, TheNoteOfTheGameScreen) {

@@ -73,9 +73,10 @@ TEST_F(ResourceSet, LoadsEveryPictureWithoutAMessageAndReleasesThemAll) {
     EXPECT_TRUE(r.pieceStyle[1][code]->hasPixels()) << code;
     EXPECT_NE(r.pieceStyle[0][code], r.pieceStyle[1][code]) << code;
   }
-  const Sprite* loaded[] = {r.explosion,  r.boardCursor, r.selectionFrame, r.cellNormal,
-                            r.cellBroken, r.lock,        r.trash,          r.levelBar,
-                            r.roll[0],    r.tutorial[9], r.broomFont};
+  const Sprite* loaded[] = {r.explosion.get(),   r.boardCursor.get(), r.selectionFrame.get(),
+                            r.cellNormal.get(),  r.cellBroken.get(),  r.lock.get(),
+                            r.trash.get(),       r.levelBar.get(),    r.roll[0].get(),
+                            r.tutorial[9].get(), r.broomFont.get()};
   for (const Sprite* s : loaded) {
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->hasPixels()) << s->fileName;

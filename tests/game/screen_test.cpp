@@ -42,8 +42,8 @@ class GameScreen : public ::testing::Test {
     grReset();
     grInit(640, 480, 16, 0, nullptr);
     LoadGameResources();
-    menuFont_ = grLoadFont("data/menu_font_n.tga");
-    UISetMenuFont(menuFont_);
+    menuFont_ = LoadFont("data/menu_font_n.tga");
+    UISetMenuFont(menuFont_.get());
     ResetSession();
     ResetGameScreenHooks();
     GameScreenHooks& hooks = GetGameScreenHooks();
@@ -69,7 +69,7 @@ class GameScreen : public ::testing::Test {
     root_.reset();
     ResetGameScreenHooks();
     UISetMenuFont(nullptr);
-    grRelease(menuFont_);
+    menuFont_.reset();
     ReleaseGameResources();
     grDone();
     grReset();
@@ -156,7 +156,7 @@ class GameScreen : public ::testing::Test {
   }
 
   std::unique_ptr<testsupport::DataTreeFolder> folder_;
-  Font* menuFont_ = nullptr;
+  FontRef menuFont_;
   std::unique_ptr<UIWnd> root_;
   std::vector<std::string> sounds_;
   std::vector<int> cursors_;
@@ -616,17 +616,18 @@ class BoardDrawing : public ::testing::Test {
     grInit(640, 480, 16, 0, nullptr);
   }
   void TearDown() override {
-    for (Sprite* s : made_) grRelease(s);
+    made_.clear();
     grDone();
     grReset();
   }
   Sprite* Solid(int w, int h, uint32_t color) {
-    Sprite* s = grCreateSprite(w, h, "");
+    SpriteRef made = CreateSprite(w, h, "");
+    Sprite* s = made.get();
     Sprite* old = grGetTarget();
     grSetTarget(s);
     grFillRect(0, 0, w, h, color);
     grSetTarget(old);
-    made_.push_back(s);
+    made_.push_back(std::move(made));
     return s;
   }
   static uint16_t At(int x, int y) {
@@ -639,13 +640,13 @@ class BoardDrawing : public ::testing::Test {
   static void Clear() { grFillRect(0, 0, 640, 480, 0xFF000000); }
   static constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
 
-  std::vector<Sprite*> made_;
+  std::vector<SpriteRef> made_;
 };
 
 TEST_F(BoardDrawing, AMulticolourPieceShowsOnlyTheRainbow) {
   GameResources r;
   r.piece[PIECE_LAMP] = Solid(40, 40, 0xFFFF0000);
-  r.bonusMulticolor = Solid(20, 20, 0xFF00FF00);
+  r.bonusMulticolor = SpriteRef::Share(Solid(20, 20, 0xFF00FF00));
   GameState g;
   g.board.boardLeft = 100;
   g.board.boardTop = 100;
@@ -664,7 +665,7 @@ TEST_F(BoardDrawing, AMulticolourPieceShowsOnlyTheRainbow) {
 
 TEST_F(BoardDrawing, DuringTheFadeInACellAtAlphaTenShowsNothing) {
   GameResources r;
-  r.cellNormal = Solid(37, 37, 0xFF0000FF);
+  r.cellNormal = SpriteRef::Share(Solid(37, 37, 0xFF0000FF));
   r.piece[PIECE_FAN] = Solid(40, 40, 0xFFFF0000);
   GameState g;
   g.board.boardLeft = 100;
@@ -694,7 +695,7 @@ TEST_F(BoardDrawing, DuringTheFadeInACellAtAlphaTenShowsNothing) {
 
 TEST_F(BoardDrawing, TheFrameClosesTowardOpenSides) {
   GameResources r;
-  r.edgeTop = Solid(36, 4, 0xFFFF0000);
+  r.edgeTop = SpriteRef::Share(Solid(36, 4, 0xFFFF0000));
   GameState g;
   g.board.boardLeft = 100;
   g.board.boardTop = 100;

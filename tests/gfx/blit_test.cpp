@@ -463,14 +463,21 @@ TEST_F(Blit, FillOpaqueHalfwayAndClipped) {
 }
 
 TEST_F(Blit, NoTargetOrNoSpriteIsHarmless) {
+  // With no target, nothing is drawn anywhere: not into the source, not into a sprite that
+  // was the target before.
+  Sprite* former = Target(2, 2, 0x1234);
   Sprite* src = MemorySprite(2, 2);
+  SetPixels(src, Numbered(2, 2));
   grSetTarget(nullptr);
   grDraw(0, 0, src, 0);
   grFillRect(0, 0, 5, 5, 0xFFFFFFFF);
-  Target(2, 2, 0);
+  EXPECT_EQ(Pixels(src), Numbered(2, 2));
+  EXPECT_EQ(Pixels(former), std::vector<uint16_t>(4, 0x1234));
+  // A null sprite draws nothing into the target.
+  Sprite* t = Target(2, 2, 0x1234);
   grDraw(0, 0, nullptr, 0);
   grDraw(DRAW_ADD, 0, 0, 2, 2, nullptr, 0, 0, 2, 2, 0xFFFFFFFF, 0);
-  SUCCEED();
+  EXPECT_EQ(Pixels(t), std::vector<uint16_t>(4, 0x1234));
 }
 
 }  // namespace

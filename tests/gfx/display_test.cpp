@@ -11,6 +11,7 @@
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/state.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/gfx/helpers.h"
 
@@ -180,11 +181,25 @@ TEST_F(Display, RegistryDumpOnlyWithTheDebugFlag) {
 }
 
 TEST_F(Display, PresentWithoutTargetIsHarmless) {
-  grPresent();
+  std::vector<uint16_t> frame;
+  int w = 0, h = 0;
+  grPresent();  // before the display exists
+  EXPECT_FALSE(plat::HeadlessLastFrame(frame, w, h)) << "nothing may be presented";
+
   grInit(640, 480, 16, 0, nullptr);
+  grFillRect(0, 0, 640, 480, 0xFFFF0000);
+  grPresent();
+  ASSERT_TRUE(plat::HeadlessLastFrame(frame, w, h));
+  ASSERT_EQ(frame.size(), size_t(640 * 480));
+  EXPECT_EQ(frame[0], Rgb(255, 0, 0));
+
+  // The screen turns blue, but with no target nothing is presented: the window keeps red.
+  grFillRect(0, 0, 640, 480, 0xFF0000FF);
   grSetTarget(nullptr);
   grPresent();
-  SUCCEED();
+  ASSERT_TRUE(plat::HeadlessLastFrame(frame, w, h));
+  EXPECT_EQ(frame[0], Rgb(255, 0, 0));
+  EXPECT_EQ(frame[640 * 480 - 1], Rgb(255, 0, 0));
 }
 
 }  // namespace

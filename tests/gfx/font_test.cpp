@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,7 @@ class Fonts : public GfxTest {};
 
 // Pixel (x, y) of the font image is 1 + x + 256 y: every draw shows where it read from.
 Font* MakeFont(int w, int h, const std::string& glyphs) {
-  auto* f = new Font;
-  gfx_internal::Register(f);
+  Font* f = gfx_internal::Register(std::make_unique<Font>());
   f->width = int16_t(w);
   f->height = int16_t(h);
   f->clipRight = f->width;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,7 @@ Font* TinyFont() {
        ".#."},
   };
   const int n = int(std::size(glyphs)), gh = 6, w = n * 4;
-  auto* f = new Font;
-  gfx_internal::Register(f);
+  Font* f = gfx_internal::Register(std::make_unique<Font>());
   f->width = int16_t(w);
   f->height = int16_t(gh * 3);
   f->clipRight = f->width;

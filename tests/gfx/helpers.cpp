@@ -69,8 +69,7 @@ std::vector<std::pair<std::string, std::string>>& GfxTest::Messages() {
 }
 
 Sprite* MemorySprite(int w, int rows) {
-  auto* s = new Sprite;
-  gfx_internal::Register(s);
+  Sprite* s = gfx_internal::Register(std::make_unique<Sprite>());
   s->width = int16_t(w);
   s->height = int16_t(rows);
   s->clipRight = s->width;

@@ -245,6 +245,82 @@ TEST_F(Sprites, ReferencesAndSlotReuse) {
   grRelease(nullptr);
 }
 
+// ---- Owned references ------------------------------------------------------------------
+
+// True while the sprite is still in the registry (not freed).
+bool Registered(const Sprite* s) {
+  for (int i = 0; i < grRegistrySize(); ++i)
+    if (grRegistrySlot(i) == s) return true;
+  return false;
+}
+
+TEST_F(Sprites, HandlesCopyMoveAndResetTheirReference) {
+  Sprite* raw = grCreateSprite(2, 2, "");
+  SpriteRef a = SpriteRef::Adopt(raw);  // takes over the creation's reference
+  EXPECT_EQ(raw->refCount(), 1);
+  {
+    SpriteRef copy = a;
+    EXPECT_EQ(raw->refCount(), 2);
+    EXPECT_EQ(copy, a);
+    SpriteRef moved = std::move(copy);
+    EXPECT_EQ(raw->refCount(), 2) << "a move hands the reference over";
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(moved.get(), raw);
+  }
+  EXPECT_EQ(raw->refCount(), 1) << "the copy gave its reference back";
+  a = a;  // self-assignment keeps the sprite
+  ASSERT_TRUE(Registered(raw));
+  EXPECT_EQ(raw->refCount(), 1);
+
+  SpriteRef other = CreateSprite(3, 3);
+  Sprite* otherRaw = other.get();
+  other = a;  // the old sprite goes, the new one gains a reference
+  EXPECT_FALSE(Registered(otherRaw));
+  EXPECT_EQ(raw->refCount(), 2);
+  other.reset();
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(raw->refCount(), 1);
+
+  Sprite* handedBack = a.release();  // the caller holds the reference now
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(Registered(raw));
+  SpriteRef shared = SpriteRef::Share(handedBack);
+  EXPECT_EQ(raw->refCount(), 2);
+  grRelease(handedBack);
+  shared.reset();
+  EXPECT_FALSE(Registered(raw)) << "the last reference frees the sprite";
+}
+
+TEST_F(Sprites, LoadedHandlesShareByNameAndFreeWithTheLast) {
+  WriteTga("a.tga", 3, 2, 24, Rgb3x2(false));
+  SpriteRef first = LoadSprite("a.tga");
+  SpriteRef second = LoadSprite("A.TGA");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->refCount(), 2);
+  EXPECT_EQ(LoadSprite(""), nullptr);
+  const Sprite* raw = first.get();
+  first.reset();
+  EXPECT_TRUE(Registered(raw));
+  second = nullptr;
+  EXPECT_FALSE(Registered(raw));
+}
+
+TEST_F(Sprites, AFontHandleIsASpriteHandle) {
+  WriteTga("f.tga", 3, 2, 24, Rgb3x2(false));
+  FontRef font = LoadFont("f.tga");
+  ASSERT_TRUE(font);
+  SpriteRef asSprite = font;
+  EXPECT_EQ(asSprite.get(), font.get());
+  EXPECT_EQ(font->refCount(), 2);
+  const Sprite* raw = font.get();
+  font.reset();
+  EXPECT_TRUE(Registered(raw)) << "the sprite handle keeps the font";
+  EXPECT_TRUE(asSprite->isFont());
+  asSprite.reset();
+  EXPECT_FALSE(Registered(raw));
+}
+
 TEST_F(Sprites, RegistryGrowsByHalf) {
   EXPECT_EQ(grRegistryCapacity(), 0);
   grCreateSprite(1, 1, "");

@@ -497,6 +497,35 @@ TEST_F(SoundLibrary, ReleasingASharedVariantLeavesNoDanglingReference) {
   EXPECT_EQ(SoundLibSoundCount(), 0);
 }
 
+TEST_F(SoundLibrary, SoundHandlesReleaseTheirInstanceOnce) {
+  std::string set = SoundSet(kSet);
+  LoadSoundSet(set.c_str());
+  const int before = SoundLibSoundCount();
+  {
+    SoundRef a = NewSound("a", SNDTYPE_SOUND);
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(a->name, "a");
+    EXPECT_EQ(SoundLibSoundCount(), before + 1);
+    SoundRef b = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(SoundLibSoundCount(), before + 1) << "a move makes no instance";
+    SoundRef c = NewSound("b", SNDTYPE_SOUND);
+    EXPECT_EQ(SoundLibSoundCount(), before + 2);
+    c = std::move(b);  // c's own instance goes
+    EXPECT_EQ(SoundLibSoundCount(), before + 1);
+    EXPECT_STREQ(c->name, "a");
+    CSoundDX* kept = c.release();
+    EXPECT_FALSE(c);
+    EXPECT_EQ(SoundLibSoundCount(), before + 1) << "release hands the instance back";
+    c = SoundRef::Adopt(kept);
+    EXPECT_TRUE(NewSound("no such sound", SNDTYPE_SOUND)) << "a silent instance";
+    EXPECT_EQ(SoundLibSoundCount(), before + 1) << "a temporary handle lets it go at once";
+  }
+  EXPECT_EQ(SoundLibSoundCount(), before) << "every handle let its instance go";
+  UnloadSoundSet(set.c_str());
+  EXPECT_EQ(SoundLibSoundCount(), 0);
+}
+
 TEST_F(SoundLibrary, SlotsAreReusedAndTheLibraryGrows) {
   std::vector<CSoundDX*> made;
   for (int i = 0; i < 450; ++i) made.push_back(LoadSoundFile("", SNDTYPE_SOUND));

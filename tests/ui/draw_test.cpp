@@ -50,9 +50,9 @@ class DrawTest : public UITest {
     grLock(target_);
     return target_->pixels[y * (target_->pitch / 2) + x];
   }
-  Sprite* Solid(const std::string& name, int w, int h, Rgba c) {
+  SpriteRef Solid(const std::string& name, int w, int h, Rgba c) {
     WriteSolidTga(File(name), w, h, c);
-    return grLoadSprite(File(name).c_str());
+    return LoadSprite(File(name).c_str());
   }
   // Columns and rows holding the given colour: {left, top, right, bottom}, or all -1.
   std::array<int, 4> Extent(Rgba c) {

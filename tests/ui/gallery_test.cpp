@@ -194,16 +194,15 @@ uint64_t HashKitInputs(const std::filesystem::path& data) {
   return h;
 }
 
-// The same gallery on the game's generated UI kit, when the build's data tree has it. Its
-// golden pictures belong to one version of the artwork: when the artwork changes the test
-// says so and skips until the pictures are made again (and looked at).
+// The same gallery on the game's generated UI kit from the build's data tree. Its golden
+// pictures belong to one version of the artwork: when the artwork changes the test fails
+// until the pictures are made again (and looked at).
 TEST_F(GalleryTest, KitPagesMatchTheirGoldenPictures) {
   namespace fs = std::filesystem;
   const fs::path data = fs::path(TEAHOUSE_BINARY_DIR) / "data";
-  if (!fs::exists(data / "ui" / "button_center_normal.tga") ||
-      !fs::exists(data / "menu_font_n.tga")) {
-    GTEST_SKIP() << "no generated UI kit in " << data << " (build teahouse_data)";
-  }
+  ASSERT_TRUE(fs::exists(data / "ui" / "button_center_normal.tga") &&
+              fs::exists(data / "menu_font_n.tga"))
+      << "no generated UI kit in " << data << " (build the target teahouse_data)";
   std::error_code ec;
   fs::remove("kit", ec);
   fs::create_directory_symlink(data, "kit", ec);
@@ -217,10 +216,9 @@ TEST_F(GalleryTest, KitPagesMatchTheirGoldenPictures) {
   } else {
     std::string recorded;
     std::ifstream(stamp) >> recorded;
-    if (recorded != hex) {
-      GTEST_SKIP() << "the UI kit differs from the one the kit gallery's pictures were made "
-                      "from; run tests/ui/regen_golden.sh and look at the new pictures";
-    }
+    ASSERT_EQ(recorded, hex)
+        << "the UI kit differs from the one the kit gallery's pictures were made from: run "
+           "tests/ui/regen_golden.sh, look at the new pictures and commit them";
   }
   grRelease(menuFont_);
   menuFont_ = grLoadFont("kit/menu_font_n.tga");

@@ -58,7 +58,7 @@ TEST_F(LoadTest, ReadsTheLayoutKeys) {
   EXPECT_STREQ(w.sndNormalActive, "btn_hover");
   EXPECT_STREQ(w.sndActivePress, "btn_press");
   ASSERT_NE(w.font, nullptr);
-  EXPECT_EQ(grFontHeight(w.font), 9);
+  EXPECT_EQ(grFontHeight(w.font.get()), 9);
   EXPECT_EQ(w.images[0], nullptr);
   EXPECT_EQ(w.images[1], nullptr);
   ASSERT_NE(w.images[2], nullptr);

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/font.h"
+#include "gfx/internal.h"
 #include "gfx/sprite.h"
 #include "tests/support/tga_write.h"
 
@@ -51,10 +53,10 @@ inline void WriteSolidTga(const std::string& path, int w, int h, Rgba c) {
 }
 
 // A font object made in memory: every code from '!' to 'z' is a glyph `glyphW` wide with
-// no offsets; space advances by glyphHeight / 2. Owned through its reference: release it
+// no offsets; space advances by glyphHeight / 2. Registered with one reference: release it
 // with grRelease when the windows holding it are gone.
 inline Font* MakeMemoryFont(int glyphW, int glyphH = 10) {
-  Font* f = new Font;
+  Font* f = gfx_internal::Register(std::make_unique<Font>());
   f->glyphHeight = int16_t(glyphH);
   f->spaceWidth = int16_t(glyphH / 2);
   f->rows = 1;
