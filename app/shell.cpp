@@ -374,7 +374,10 @@ int RunGame(const ShellOptions& options) {
     g_shell.x = CentreCoordinate(g_shell.x, screenW, g_shell.xs);
     g_shell.y = CentreCoordinate(g_shell.y, screenH, g_shell.ys);
     if (plat::RaiseExistingInstance(name)) {
-      // The running game comes forward; this one starts nothing and writes nothing.
+      // The running game comes forward; this one starts nothing and writes nothing, and
+      // says so, so that a start that seems to do nothing is explained.
+      std::fprintf(stderr, "teahouse: \"%s\" is already running; it was brought forward\n",
+                   name.c_str());
       plat::Shutdown();
       return 0;
     }

@@ -1,6 +1,7 @@
 #include "gfx/draw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -36,8 +37,7 @@ struct Span {
   int sx, sy;            // source start within the image (pixels)
   int64_t xstep, ystep;  // 16.16
   bool mirrorX, mirrorY;
-  int imageTop;        // first row of the selected image in the pixel area
-  int colEnd, rowEnd;  // the region's end before clipping: no read goes past it
+  int imageTop;  // first row of the selected image in the pixel area
 };
 
 bool SourceFits(const Sprite* s, int sx, int sy, int sw, int sh, int imageTop) {
@@ -58,6 +58,14 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
   const uint8_t* apx =
       withAlpha ? src->alpha.get() + size_t(sp.imageTop) * src->alphaCols : nullptr;
   const bool direct = sp.xstep == 65536 && !sp.mirrorX;
+  // A mirrored edge clipped while scaling up can step one column (row) past the region: that
+  // column is read like any other while it lies in the picture; only the picture's own edge
+  // stops the stepping.
+  int colEnd = src->pixelCols, rowEnd = src->pixelRows - sp.imageTop;
+  if (withAlpha) {
+    colEnd = std::min(colEnd, src->alphaCols);
+    rowEnd = std::min(rowEnd, src->alphaRows - sp.imageTop);
+  }
   std::vector<uint16_t> rowPixels;
   std::vector<uint8_t> rowAlpha;
   std::vector<int> cols;
@@ -66,8 +74,7 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     if (withAlpha) rowAlpha.resize(size_t(sp.w));
     cols.resize(size_t(sp.w));
     for (int j = 0; j < sp.w; ++j) {
-      // A mirrored edge clipped while scaling up can round one column past the region.
-      int c = std::min(int((int64_t(sp.sx) * 65536 + j * sp.xstep) >> 16), sp.colEnd - 1);
+      int c = std::min(int((int64_t(sp.sx) * 65536 + j * sp.xstep) >> 16), colEnd - 1);
       cols[size_t(sp.mirrorX ? sp.w - 1 - j : j)] = c;
     }
   }
@@ -80,7 +87,7 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     return;
   }
   for (int k = 0; k < sp.h; ++k) {
-    int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), sp.rowEnd - 1);
+    int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), rowEnd - 1);
     int drow = sp.mirrorY ? sp.y + sp.h - 1 - k : sp.y + k;
     uint16_t* d = target->pixels + size_t(drow) * dpitch + sp.x;
     const uint16_t* s = spx + size_t(srow) * spitch;
@@ -151,7 +158,6 @@ void grBlit(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, 
   bool hasAlpha = false;
   if (!Prepare(target, sprite, frame, sx, sy, sw, sh, imageTop, hasAlpha)) return;
   const int64_t xstep = (int64_t(sw) * 65536) / w, ystep = (int64_t(sh) * 65536) / h;
-  const int sx0 = sx, sy0 = sy;
   const Clip clip = TargetClip(target);
   int srcEndX = sx + sw, srcEndY = sy + sh;
   // Clipping keeps the right and bottom edges where they were.
@@ -173,8 +179,7 @@ void grBlit(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, 
     bottom = clip.bottom;
   }
   if (right <= x || bottom <= y) return;
-  Span sp{x,     y,     int(right - x), int(bottom - y), sx,       sy,      xstep,
-          ystep, false, false,          imageTop,        sx0 + sw, sy0 + sh};
+  Span sp{x, y, int(right - x), int(bottom - y), sx, sy, xstep, ystep, false, false, imageTop};
 
   kern::Params p;
   p.opacity = int32_t(color >> 24);
@@ -230,7 +235,6 @@ void grBlitMirrored(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, 
   if (!Prepare(target, sprite, frame, sx, sy, sw, sh, imageTop, hasAlpha)) return;
   const int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
   const int64_t xstep = (int64_t(sw) * 65536) / aw, ystep = (int64_t(sh) * 65536) / ah;
-  const int sx0 = sx, sy0 = sy;
   const Clip clip = TargetClip(target);
   int64_t right = int64_t(x) + aw, bottom = int64_t(y) + ah;
   // The source's first columns (rows) belong to the edge the picture starts from: the left
@@ -252,8 +256,7 @@ void grBlitMirrored(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, 
     bottom = clip.bottom;
   }
   if (right <= x || bottom <= y) return;
-  Span sp{x,     y,     int(right - x), int(bottom - y), sx,       sy,      xstep,
-          ystep, w < 0, h < 0,          imageTop,        sx0 + sw, sy0 + sh};
+  Span sp{x, y, int(right - x), int(bottom - y), sx, sy, xstep, ystep, w < 0, h < 0, imageTop};
 
   kern::Params p;
   p.opacity = int32_t(color >> 24);
@@ -289,6 +292,29 @@ bool RegionOk(Sprite* sprite, int sx, int sy, int sw, int sh) {
   return false;
 }
 
+// An unscaled region may run past the picture (its pixel area, every image stacked): the
+// part that lies in it is drawn, where it would have been, and nothing is read outside. The columns
+// (rows) cut off the far end of the source showed at the destination's left (top) edge when
+// mirrored, else at its right (bottom) edge. False when no part of the region lies in the picture.
+bool CutToPicture(const Sprite* s, int imageTop, int sx, int sy, bool mirrorX, bool mirrorY, int& x,
+                  int& y, int& w, int& h) {
+  const int64_t overX = int64_t(sx) + w - s->pixelCols;
+  const int64_t overY = int64_t(imageTop) + sy + h - s->pixelRows;
+  if (overX >= w || overY >= h) return false;
+  // A destination moved beyond every target's right or bottom edge shows nothing.
+  if (mirrorX && overX > 0 && int64_t(x) + overX > INT_MAX) return false;
+  if (mirrorY && overY > 0 && int64_t(y) + overY > INT_MAX) return false;
+  if (overX > 0) {
+    w -= int(overX);
+    if (mirrorX) x += int(overX);
+  }
+  if (overY > 0) {
+    h -= int(overY);
+    if (mirrorY) y += int(overY);
+  }
+  return true;
+}
+
 }  // namespace
 
 void grDraw(int x, int y, Sprite* sprite, int frame) {
@@ -308,8 +334,12 @@ void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int fram
              sy, sprite->fileName, sprite->width, sprite->height);
     return;
   }
-  const int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
-  Dispatch(DRAW_NORMAL, x, y, w, h, sprite, sx, sy, aw, ah, COLOR_NONE, frame);
+  int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+  if (!CutToPicture(sprite, grFrameIndex(sprite, frame) * sprite->height, sx, sy, w < 0, h < 0, x,
+                    y, aw, ah))
+    return;
+  Dispatch(DRAW_NORMAL, x, y, w < 0 ? -aw : aw, h < 0 ? -ah : ah, sprite, sx, sy, aw, ah,
+           COLOR_NONE, frame);
 }
 
 void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, int sh, int frame) {

@@ -24,7 +24,9 @@ constexpr uint32_t COLOR_NONE = 0xFFFFFFFF;
 // Whole image at (x, y).
 void grDraw(int x, int y, Sprite* sprite, int frame);
 void grDraw(uint32_t mode, int x, int y, Sprite* sprite, int frame);
-// Region |w| x |h| from (sx, sy), unscaled; negative w or h mirrors.
+// Region |w| x |h| from (sx, sy), unscaled; negative w or h mirrors. Refused (with a log
+// warning) only for a negative sx or sy; of a region running past the picture, the part that
+// lies in it is drawn.
 void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int frame);
 // Region sw x sh from (sx, sy) scaled to |w| x |h|; negative w or h mirrors.
 void grDraw(int x, int y, int w, int h, Sprite* sprite, int sx, int sy, int sw, int sh, int frame);

@@ -143,10 +143,9 @@ int grReadGlyphFile(Font& font, const uint8_t* data, size_t size) {
     font.glyphY[code] = uint16_t(v[2]);
     font.glyphWidth[code] = uint8_t(v[4]);
     font.glyphOffsets[code] = uint8_t(PackOffset(v[3], 0) | PackOffset(v[5], 4));
+    // A glyph reaching below the picture is kept: it takes its room in the text and draws
+    // the rows that lie in the picture.
     if (int(font.glyphWidth[code]) + font.glyphX[code] > font.width) ClearGlyph(font, code);
-    // Likewise a glyph whose first row reaches below the picture: it could never be drawn
-    // and would only fill the log with region warnings.
-    if (int(font.glyphY[code]) + font.glyphHeight > font.height) ClearGlyph(font, code);
   }
   return records;
 }

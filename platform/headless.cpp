@@ -3,13 +3,11 @@
 // mixer makes at the rate the virtual clock sets.
 #include "platform/headless.h"
 
-#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include "platform/backends.h"
-#include "platform/instance.h"
 #include "platform/script.h"
 
 namespace plat {
@@ -30,14 +28,13 @@ class Headless final : public Services {
     if (g_headless == this) g_headless = nullptr;
   }
 
-  bool RaiseExistingInstance(const std::string& name) override {
-    return InstanceRaiseExisting(name);
-  }
-  bool CreateMainWindow(const std::string& title, int x, int y, int w, int h) override {
+  // Headless runs take no part in the single-instance rule: a test or a tool runs its
+  // script whatever game of the same name runs beside it, and never answers for one (the
+  // base class finds no running game).
+  bool CreateMainWindow(const std::string&, int x, int y, int w, int h) override {
     window_ = true;
     x_ = x, y_ = y, w_ = w, h_ = h;
     minimized_ = false;
-    instance_.Listen(title);
     return true;
   }
   void DestroyMainWindow() override {
@@ -45,7 +42,6 @@ class Headless final : public Services {
     // The procedure sees the destroy while the window still exists, as on the desktop.
     CallWndProc(MSG_DESTROY, 0, 0);
     window_ = false;
-    instance_.Close();
   }
   bool HasMainWindow() override { return window_; }
   void ScreenSize(int& width, int& height) override { width = kScreenW, height = kScreenH; }
@@ -68,11 +64,6 @@ class Headless final : public Services {
 
   bool PeekMessage(Message& out) override {
     if (PopQueued(out)) return true;
-    if (window_ && instance_.PollRaiseRequest()) {
-      MinimizeWindow();
-      RestoreWindow();
-      if (PopQueued(out)) return true;
-    }
     for (;;) {
       switch (player_.Next(VirtualMs(), out)) {
         case ScriptPlayer::Step::Message:
@@ -81,7 +72,7 @@ class Headless final : public Services {
           SaveScreenshot(player_.shotPath());
           continue;
         case ScriptPlayer::Step::Sleep:
-          if (RealSleep(player_.sleepMs()) && PopQueued(out)) return true;
+          Services::SleepMs(static_cast<uint32_t>(player_.sleepMs()));  // the wall clock
           continue;
         case ScriptPlayer::Step::RunFrame:
           Advance(static_cast<uint32_t>(player_.frameMs()));
@@ -118,7 +109,7 @@ class Headless final : public Services {
       if (step == ScriptPlayer::Step::Screenshot) {
         SaveScreenshot(player_.shotPath());
       } else if (step == ScriptPlayer::Step::Sleep) {
-        RealSleep(player_.sleepMs());
+        Services::SleepMs(static_cast<uint32_t>(player_.sleepMs()));  // the wall clock
       } else if (step == ScriptPlayer::Step::RunFrame) {
         Advance(static_cast<uint32_t>(player_.frameMs()));
       } else {
@@ -161,20 +152,6 @@ class Headless final : public Services {
   }
   uint64_t VirtualMs() const { return ticks_.load() / kTicksPerMs; }
 
-  // Wall-clock pause of a script, cut short when a second start asks this one to come
-  // forward (which is what tests of the single-instance rule wait for). True when cut.
-  bool RealSleep(int ms) {
-    for (int slept = 0; slept < ms; slept += 20) {
-      if (window_ && instance_.PollRaiseRequest()) {
-        MinimizeWindow();
-        RestoreWindow();
-        return true;
-      }
-      Services::SleepMs(static_cast<uint32_t>(std::min(20, ms - slept)));
-    }
-    return false;
-  }
-
   int JoystickCount() override { return joyCount_; }
   bool JoystickRead(int id, JoyState& state) override {
     if (id < 0 || id >= joyCount_ || !joyReadable_) return false;
@@ -200,7 +177,6 @@ class Headless final : public Services {
   }
 
   ScriptPlayer player_;
-  InstanceLock instance_;
   bool window_ = false, minimized_ = false, fullScreen_ = false;
   int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
   bool closeSent_ = false, quitSent_ = false;

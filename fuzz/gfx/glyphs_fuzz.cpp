@@ -29,11 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 257; ++i) text[i] = uint16_t(i + 1);
   text[257] = 0;
   (void)grTextWidthW(font, text, 0x0FFFFFFF);
+  // Scaled text refuses a glyph reaching below the picture with a logged warning: it gets
+  // the glyphs of the first variant row that fit, so that the run writes no log. Plain
+  // text draws every glyph, cut at the picture's edge, silently.
+  uint16_t fitting[258];
+  int n = 0;
+  for (int i = 0; i < 257; ++i) {
+    const int c = text[i];
+    if (c > 255 || int(font->glyphY[c]) + font->glyphHeight <= font->height) fitting[n++] = text[i];
+  }
+  fitting[n] = 0;
   for (int state = 0; state <= 3; ++state) {
     grTextW(font, 3, 5, text, state, state - 1, 1 - state);
-    // Lower variant rows may reach below the picture and be refused with a logged
-    // warning; the first row never is, so the run writes no log.
-    if (state == 0) grTextScaled(DRAW_ADD, font, 10, 4, 1.5f, -2.0f, text, 0xFFFFFFFF, state, 0, 0);
+    if (state == 0)
+      grTextScaled(DRAW_ADD, font, 10, 4, 1.5f, -2.0f, fitting, 0xFFFFFFFF, state, 0, 0);
   }
   grReset();
   return 0;

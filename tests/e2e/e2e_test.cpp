@@ -1,5 +1,6 @@
-// Runs the built game headless with scripts, each run in a fresh working directory of its
-// own with its own runtime directory (so runs in parallel never meet).
+// Runs the built game with scripts, headless or in a window on SDL's dummy drivers, each run
+// in a fresh working directory of its own with its own runtime directory (so runs in
+// parallel never meet).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -97,9 +98,10 @@ class E2E : public testing::Test {
     return dir;
   }
 
-  // Starts the game headless in `dir` with `script`; its output goes beside the directory.
+  // Starts the game headless (or windowed) in `dir` with `script`; its output goes beside
+  // the directory.
   pid_t Start(const std::string& dir, const std::string& script,
-              const std::vector<std::string>& extra = {}) {
+              const std::vector<std::string>& extra = {}, bool windowed = false) {
     const std::string scriptPath = dir + ".script";
     WriteFile(scriptPath, script);
     posix_spawn_file_actions_t actions;
@@ -110,13 +112,24 @@ class E2E : public testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_};
+    if (windowed) {
+      // A window without a display: SDL's dummy video and audio.
+      env.push_back("SDL_VIDEODRIVER=dummy");
+      env.push_back("SDL_AUDIODRIVER=dummy");
+    }
     for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
+      const std::string var = *e;
+      if (var.rfind("XDG_RUNTIME_DIR=", 0) == 0) continue;
+      if (windowed &&
+          (var.rfind("SDL_VIDEODRIVER=", 0) == 0 || var.rfind("SDL_AUDIODRIVER=", 0) == 0))
+        continue;
+      env.push_back(var);
     }
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {kGame, "--headless", "--script", scriptPath};
+    std::vector<std::string> args = {kGame, "--script", scriptPath};
+    if (!windowed) args.insert(args.begin() + 1, "--headless");
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(s.data());
@@ -141,8 +154,8 @@ class E2E : public testing::Test {
   }
 
   int Run(const std::string& dir, const std::string& script,
-          const std::vector<std::string>& extra = {}) {
-    return Wait(Start(dir, script, extra));
+          const std::vector<std::string>& extra = {}, bool windowed = false) {
+    return Wait(Start(dir, script, extra, windowed));
   }
 
   std::string base_, runtime_;
@@ -265,28 +278,41 @@ TEST_F(E2E, MangledGameIniRunsAndIsWrittenBack) {
   EXPECT_EQ(keys["FullScreen"], "3");
 }
 
-TEST_F(E2E, SecondStartBringsTheFirstForwardAndEndsWritingNothing) {
+// A windowed second start brings the running game forward, says so and ends writing
+// nothing; a headless run of the same name takes no part in the rule and runs its script.
+TEST_F(E2E, SecondWindowedStartRaisesTheFirstWhileHeadlessRunsGoOn) {
   const std::string first = MakeWorkDir("first", kDefaultIni);
   const std::string second = MakeWorkDir("second", kDefaultIni);
-  // The first waits on the wall clock until the second asks it to come forward. Its
-  // screenshot, written right before the pause, says it is waiting.
-  const pid_t pid = Start(first, "wait 16\nshot waiting.png\nsleep 60000\nquit\n");
+  const std::string tool = MakeWorkDir("tool", kDefaultIni);
+  // The first runs in its window until the test closes it; its screenshot says it runs.
+  const pid_t pid = Start(first, "wait 100\nshot running.png\nwait 600000\n", {}, true);
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   const std::string socket = plat::InstanceSocketPath("TeahouseE2E");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Exists(first + "/waiting.png") && std::chrono::steady_clock::now() < until) {
+  while (!Exists(first + "/running.png") && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(Exists(first + "/waiting.png")) << ReadFile(first + ".err");
+  ASSERT_TRUE(Exists(first + "/running.png")) << ReadFile(first + ".err");
   ASSERT_TRUE(Exists(socket));
+
   const std::set<std::string> before = Listing(second);
-  EXPECT_EQ(Run(second, "wait 1000\n"), 0) << ReadFile(second + ".err");
+  EXPECT_EQ(Run(second, "wait 1000\nshot second.png\n", {}, true), 0) << ReadFile(second + ".err");
   EXPECT_EQ(Listing(second), before);
   EXPECT_EQ(ReadFile(second + "/game.ini"), kDefaultIni);
-  EXPECT_EQ(ReadFile(second + ".err"), "");
-  // The first one was asked, came forward, went on with its script and ended normally.
+  EXPECT_EQ(ReadFile(second + ".err"),
+            "teahouse: \"TeahouseE2E\" is already running; it was brought forward\n");
+
+  // The headless run starts, plays its script and writes its settings back.
+  EXPECT_EQ(Run(tool, "wait 100\nshot tool.png\n"), 0) << ReadFile(tool + ".err");
+  EXPECT_TRUE(Exists(tool + "/tool.png"));
+  EXPECT_NE(ReadFile(tool + "/game.ini"), kDefaultIni);
+  EXPECT_EQ(ReadFile(tool + ".err"), "");
+  EXPECT_TRUE(Exists(socket)) << "the running game keeps its name";
+
+  // Closed as by the system, the first ends normally and gives its name up.
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid), 0) << ReadFile(first + ".err");
-  EXPECT_NE(ReadFile(first + "/game.ini").find("x=640"), std::string::npos);
+  EXPECT_NE(ReadFile(first + "/game.ini"), kDefaultIni) << "the settings are written back";
   EXPECT_FALSE(Exists(socket));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -303,16 +304,6 @@ TEST_F(Blit, ClipRectangleLargerThanTheTargetIsHarmless) {
   EXPECT_NE(At(t, 3, 3), 0);
 }
 
-TEST_F(Blit, MirroredUpscaleClippedNeverReadsPastTheRegion) {
-  // 3 source columns stretched to 7 and clipped on the right: rounding may not step onto
-  // the column after the region.
-  Sprite* src = MemorySprite(4, 1);
-  SetPixels(src, {1, 2, 3, 0x7777});
-  Sprite* t = Target(6, 1, 0);
-  grDraw(0, 0, -7, 1, src, 0, 0, 3, 1, 0);
-  for (int x = 0; x < 6; ++x) EXPECT_NE(At(t, x, 0), 0x7777) << x;
-}
-
 TEST_F(Blit, ScalingUpAndDownIsNearestNeighbour) {
   Sprite* src = MemorySprite(4, 2);
   SetPixels(src, {1, 2, 3, 4, 5, 6, 7, 8});
@@ -333,27 +324,34 @@ TEST_F(Blit, ScalingUpAndDownIsNearestNeighbour) {
 TEST_F(Blit, ScaledClippingStepsFromTheClippedWholeColumn) {
   struct Case {
     const char* name;
-    int srcW, x, w, targetW;
+    int srcW, sw, x, w, targetW;     // a picture srcW wide, the region its first sw columns
     std::vector<uint16_t> expected;  // the target row afterwards (background 0)
   };
   const Case cases[] = {
       // 10 columns onto 4 (step 2.5) from x = -1: start column 2, then 4 and 7 (unclipped
       // the same pixels would show columns 2, 5, 7).
-      {"left clip, scaled down", 10, -1, 4, 8, {3, 5, 8, 0, 0, 0, 0, 0}},
+      {"left clip, scaled down", 10, 10, -1, 4, 8, {3, 5, 8, 0, 0, 0, 0, 0}},
       // 3 columns onto 7 (step 28086 / 65536) from x = -2: the start stays at column 0.
-      {"left clip, scaled up", 3, -2, 7, 6, {1, 1, 1, 2, 2, 0}},
+      {"left clip, scaled up", 3, 3, -2, 7, 6, {1, 1, 1, 2, 2, 0}},
       // Mirrored, 10 onto 4, right edge at 9 clipped to 8: the start moves by
       // -((-1 x 2.5) ASR) = 3 columns; the columns 3, 5, 8 show from the right edge.
-      {"mirrored right clip, scaled down", 10, 5, -4, 8, {0, 0, 0, 0, 0, 9, 6, 4}},
+      {"mirrored right clip, scaled down", 10, 10, 5, -4, 8, {0, 0, 0, 0, 0, 9, 6, 4}},
       // Mirrored, 3 onto 7, right edge at 7 clipped to 5: (-2 x 28086) ASR 16 = -1, so the
       // start is column 1.
-      {"mirrored right clip, scaled up", 3, 0, -7, 5, {3, 3, 2, 2, 2}},
+      {"mirrored right clip, scaled up", 3, 3, 0, -7, 5, {3, 3, 2, 2, 2}},
+      // Mirrored, 3 onto 7, right edge at 7 clipped to 6: the start is column 1 and the
+      // sixth pixel steps to (65536 + 5 x 28086) ASR 16 = 3, one past the region: that
+      // column of the picture is shown at the left end.
+      {"mirrored right clip, one past the region", 4, 3, 0, -7, 6, {4, 3, 3, 2, 2, 2}},
+      // The same draw with the region at the picture's edge: no column 3 exists, its last
+      // column stands in.
+      {"mirrored right clip, one past the picture", 3, 3, 0, -7, 6, {3, 3, 3, 2, 2, 2}},
   };
   for (const Case& c : cases) {
     Sprite* src = MemorySprite(c.srcW, 1);
     SetPixels(src, Numbered(c.srcW, 1));
     Sprite* t = Target(c.targetW, 1, 0);
-    grDraw(c.x, 0, c.w, 1, src, 0, 0, c.srcW, 1, 0);
+    grDraw(c.x, 0, c.w, 1, src, 0, 0, c.sw, 1, 0);
     EXPECT_EQ(Pixels(t), c.expected) << c.name;
     // The same draw turned on its side: rows step exactly like columns.
     Sprite* col = MemorySprite(1, c.srcW);
@@ -361,7 +359,7 @@ TEST_F(Blit, ScaledClippingStepsFromTheClippedWholeColumn) {
     for (int r = 0; r < c.srcW; ++r) colPixels.push_back(uint16_t(1 + r));
     SetPixels(col, colPixels);
     Sprite* tall = Target(1, c.targetW, 0);
-    grDraw(0, c.x, 1, c.w, col, 0, 0, 1, c.srcW, 0);
+    grDraw(0, c.x, 1, c.w, col, 0, 0, 1, c.sw, 0);
     EXPECT_EQ(Pixels(tall), c.expected) << c.name << ", vertical";
   }
 }
@@ -401,6 +399,75 @@ TEST_F(Blit, SurfaceModesNeedBothSurfaces) {
     grDraw(c.mode, 0, 0, 2, 1, src, 0, 0, 2, 1, 0x80FFFFFF, 0);
     EXPECT_EQ(At(t, 0, 0), c.p0) << c.name;
     EXPECT_EQ(At(t, 1, 0), c.p1) << c.name;
+  }
+}
+
+// An unscaled region may run past the picture's right or bottom edge: the part of it that
+// lies in the picture is drawn where the whole region would have put it, by the software
+// copy, by the device's keyed blit and mirrored alike; nothing past the picture is read.
+TEST_F(Blit, RegionPastThePictureDrawsThePartInsideIt) {
+  enum Source { kMemory, kSurface, kKeyedSurface };
+  struct Case {
+    const char* name;
+    Source source;
+    int x, y, w, h, sx, sy;
+    int clipLeft, clipTop, clipRight, clipBottom;
+  };
+  const Case cases[] = {
+      {"past the right edge, clipped inside, software copy", kMemory, 54, 2, 20, 10, 5, 0, 0, 0, 64,
+       40},
+      {"past the right edge, clipped inside, device blit", kSurface, 54, 2, 20, 10, 5, 0, 0, 0, 64,
+       40},
+      {"past the right edge, clipped inside, keyed device blit", kKeyedSurface, 54, 2, 20, 10, 5, 0,
+       0, 0, 64, 40},
+      // Mirrored, the far source columns show at the left: clipped there, the rest is inside.
+      {"mirrored past the right edge, clipped inside", kKeyedSurface, 54, 2, -20, 10, 5, 0, 59, 0,
+       80, 40},
+      {"past the bottom edge, clipped inside", kKeyedSurface, 2, 10, 10, 20, 0, 8, 0, 0, 80, 18},
+      {"past the right edge, unclipped: the part inside", kKeyedSurface, 54, 2, 20, 10, 5, 0, 0, 0,
+       80, 40},
+      {"mirrored past the bottom edge, unclipped: the part inside", kMemory, 2, 10, 10, -20, 3, 8,
+       0, 0, 80, 40},
+      {"past both edges, clipped inside, device blit", kSurface, 70, 30, 12, 12, 14, 10, 0, 0, 76,
+       36},
+  };
+  const int pw = 20, ph = 16;
+  const uint16_t bg = 0x1111;
+  std::vector<uint16_t> picture = Numbered(pw, ph);
+  picture[size_t(3) * pw + 7] = 0;  // a keyed pixel inside every drawn part
+  picture[size_t(9) * pw + 17] = 0;
+  for (const Case& c : cases) {
+    Sprite* src = c.source == kMemory ? MemorySprite(pw, ph) : SurfaceSprite(pw, ph);
+    SetPixels(src, picture);
+    if (c.source == kKeyedSurface) src->flags |= 1;
+    Sprite* t = Target(80, 40, bg);
+    t->clipLeft = int16_t(c.clipLeft), t->clipTop = int16_t(c.clipTop);
+    t->clipRight = int16_t(c.clipRight), t->clipBottom = int16_t(c.clipBottom);
+    grDraw(c.x, c.y, c.w, c.h, src, c.sx, c.sy, 0);
+    const int aw = std::abs(c.w), ah = std::abs(c.h);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 80; ++x) {
+        uint16_t expected = bg;
+        const bool inRect = x >= c.x && x < c.x + aw && y >= c.y && y < c.y + ah;
+        const bool inClip =
+            x >= c.clipLeft && x < c.clipRight && y >= c.clipTop && y < c.clipBottom;
+        if (inRect && inClip) {
+          // The whole region's column and row for this pixel, mirrored from the far edge.
+          const int col = c.sx + (c.w < 0 ? c.x + aw - 1 - x : x - c.x);
+          const int row = c.sy + (c.h < 0 ? c.y + ah - 1 - y : y - c.y);
+          if (col < pw && row < ph) {
+            const uint16_t s = picture[size_t(row) * pw + col];
+            // Unmirrored surfaces go through the device, which applies the key; mirrored
+            // draws apply it themselves; a memory source is a plain copy.
+            if (s != 0 || c.source != kKeyedSurface) expected = s;
+            ++drawn;
+          }
+        }
+        ASSERT_EQ(At(t, x, y), expected) << c.name << " at " << x << "," << y;
+      }
+    EXPECT_GT(drawn, 0) << c.name;
+    EXPECT_EQ(TakeLog(), "") << c.name;
   }
 }
 

@@ -55,7 +55,7 @@ TEST_F(Fonts, GlyphFileReading) {
       {"any text separates", "space:8;height=16,n=1 [66: 4,0, 1, 7, 7]", 16, 66, 4, 0, 7, 1, 7},
       {"beyond the image width: dropped", "0 10 1 67 60 0 0 5 0", 10, 67, 0, 0, 0, 0, 0},
       {"negative x: dropped", "0 10 1 67 -2 0 0 5 0", 10, 67, 0, 0, 0, 0, 0},
-      {"below the picture: dropped", "0 10 1 67 0 35 0 5 0", 10, 67, 0, 0, 0, 0, 0},
+      {"reaching below the picture: kept", "0 10 1 67 0 35 0 5 0", 10, 67, 0, 35, 5, 0, 0},
       {"last row of the picture: kept", "0 10 1 67 0 30 0 5 0", 10, 67, 0, 30, 5, 0, 0},
       {"cut record: dropped", "0 10 2 68 0 0 0 5 0 69 0 0", 10, 69, 0, 0, 0, 0, 0},
       {"complete record before a cut one", "0 10 2 68 0 0 0 5 0 69 0 0", 10, 68, 0, 0, 5, 0, 0},
@@ -80,6 +80,48 @@ TEST_F(Fonts, GlyphFileReading) {
     EXPECT_EQ(f->glyphWidth[c.code], c.width) << c.name;
     EXPECT_EQ(f->pre(c.code), c.pre) << c.name;
     EXPECT_EQ(f->post(c.code), c.post) << c.name;
+  }
+}
+
+// A glyph reaching below the font picture keeps its room in the text, so what follows it
+// stays in place; only its rows outside the picture are not drawn.
+TEST_F(Fonts, GlyphReachingBelowThePictureKeepsItsAdvance) {
+  struct Case {
+    const char* name;
+    int glyphY, state;
+    int rowsDrawn;  // of C's four rows
+  };
+  const Case cases[] = {
+      {"inside the picture", 4, 1, 4},
+      {"two rows below the picture", 8, 1, 2},
+      {"variant row three rows below", 5, 2, 1},  // row 1 starts at 4 + 5 = 9
+      {"wholly below the picture", 12, 1, 0},
+  };
+  for (const Case& c : cases) {
+    // 16 x 10 with glyph height 4: two variant rows. C is 3 wide at (0, glyphY) with a post
+    // offset of 1, A 2 wide at (4, 0).
+    const std::string glyphs = "0 4 2 67 0 " + std::to_string(c.glyphY) + " 0 3 1 65 4 0 0 2 0";
+    Font* f = MakeFont(16, 10, glyphs);
+    ASSERT_EQ(f->rows, 2) << c.name;
+    ASSERT_EQ(f->glyphWidth['C'], 3) << c.name;
+    Sprite* t = Canvas(12, 6);
+    grText(f, 1, 1, "CA", c.state, -1, -1);
+    const int top = (c.state >= 2 ? 4 : 0) + c.glyphY;
+    const int dy = c.state == 3 ? 1 : 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 12; ++x) {
+        uint16_t expected = 0;
+        const int gx = x - 1, gy = y - 1 - dy;
+        if (gy >= 0 && gy < c.rowsDrawn && gx >= 0 && gx < 3) {
+          expected = uint16_t(1 + gx + 256 * (top + gy));
+        } else if (gy >= 0 && gy < 4 && gx >= 4 && gx < 6) {
+          // A follows C's advance of 3 + 1, at x = 1 + 4, from its own place in the picture.
+          expected = uint16_t(1 + (gx - 4 + 4) + 256 * (4 * (c.state >= 2 ? 1 : 0) + gy));
+        }
+        ASSERT_EQ(At(t, x, y), expected) << c.name << " at " << x << "," << y;
+      }
+    EXPECT_EQ(grTextWidth(f, "CA", 0x0FFFFFFF), 6) << c.name;
+    EXPECT_EQ(TakeLog(), "") << c.name;
   }
 }
 

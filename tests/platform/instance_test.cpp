@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace plat {
 namespace {
@@ -101,6 +104,51 @@ TEST_F(Instance, ASocketLeftBehindIsTakenOver) {
   InstanceLock next;
   EXPECT_TRUE(next.Listen("Tea"));
   EXPECT_TRUE(InstanceRaiseExisting("Tea"));
+}
+
+// Headless runs (tests, tools) take no part in the single-instance rule: beside a running
+// game of the same name they neither stop nor ask it anything, and they never answer for
+// the name. Also when the runtime folder's path is too long for a socket name and every
+// game falls back to the one folder /tmp.
+TEST_F(Instance, HeadlessRunsTakeNoPartWhateverTheRuntimeFolder) {
+  const std::string longDir = dir_ + "/" + std::string(70, 'r');
+  ASSERT_EQ(mkdir(longDir.c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    std::string runtime, socketFolder;
+  };
+  const Case cases[] = {{"own runtime folder", dir_, dir_ + "/"},
+                        {"long runtime folder: the shared fallback", longDir, "/tmp/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+    // A name of this test run's own, as the fallback folder is shared.
+    const std::string name = "HeadlessBeside-" + std::to_string(getpid());
+    ASSERT_EQ(InstanceSocketPath(name).rfind(c.socketFolder, 0), 0u);
+    InstanceLock running;  // a windowed game of that name
+    ASSERT_TRUE(running.Listen(name));
+
+    Options headless;
+    headless.backend = Backend::Headless;
+    ASSERT_TRUE(Init(headless)) << InitError();
+    EXPECT_FALSE(RaiseExistingInstance(name));
+    EXPECT_FALSE(running.PollRaiseRequest());
+    ASSERT_TRUE(CreateMainWindow(name, 0, 0, 640, 480));
+    // The running game still holds the name: a second start reaches it, not the headless run.
+    EXPECT_TRUE(InstanceRaiseExisting(name));
+    EXPECT_TRUE(running.PollRaiseRequest());
+    DestroyMainWindow();
+    Shutdown();
+    struct stat st;
+    EXPECT_EQ(stat(InstanceSocketPath(name).c_str(), &st), 0) << "left to the running game";
+    running.Close();
+
+    // Alone, a headless run listens for nobody.
+    ASSERT_TRUE(Init(headless)) << InitError();
+    ASSERT_TRUE(CreateMainWindow(name, 0, 0, 640, 480));
+    EXPECT_FALSE(InstanceRaiseExisting(name));
+    Shutdown();
+  }
 }
 
 }  // namespace
