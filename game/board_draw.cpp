@@ -53,7 +53,7 @@ void DrawBoardFrame(const Board& board, const GameResources& r) {
 void DrawFadingBoard(const Board& board, const GameResources& r) {
   DrawBoardFrame(board, r);
   for (int i = 0; i < kCells; ++i) {
-    const Cell& cell = board.cells[i];
+    const Cell& cell = board.Cells()[i];
     if (!IsPlayable(cell)) continue;
     Sprite* sprite = CellBackground(r, cell.kind);
     if (!sprite || !sprite->hasPixels()) continue;
@@ -67,7 +67,7 @@ void DrawFadingBoard(const Board& board, const GameResources& r) {
 
 void DrawCellBackgrounds(const Board& board, const GameResources& r) {
   for (int i = 0; i < kCells; ++i) {
-    const Cell& cell = board.cells[i];
+    const Cell& cell = board.Cells()[i];
     if (!IsPlayable(cell)) continue;
     const Point h = board.HomePosition(i % kColumns, i / kColumns);
     grDraw(h.x, h.y, CellBackground(r, cell.kind), 0);
@@ -78,7 +78,7 @@ void DrawPieces(const GameState& g, const GameResources& r) {
   const Board& board = g.board;
   const int clock = board.animClock;
   for (int i = 0; i < kCells; ++i) {
-    const Cell& cell = board.cells[i];
+    const Cell& cell = board.Cells()[i];
     if (cell.kind == CELL_HOLE) continue;
     if (cell.kind == CELL_SPAWN || cell.piece == PIECE_NONE) {
       if (cell.piece == PIECE_NONE && cell.bonus == BONUS_TRASH)

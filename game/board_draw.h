@@ -8,7 +8,7 @@
 
 struct GameState;
 struct GameResources;
-struct Board;
+class Board;
 struct Sprite;
 
 // The colour word of a picture drawn at opacity `alpha` (above 255 counts as 255).
