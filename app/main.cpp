@@ -6,9 +6,11 @@
 #include "app/placeholder.h"
 #include "app/shell.h"
 #include "app/shell_hooks.h"
+#include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "game/events.h"
 #include "game/game.h"
+#include "game/panels.h"
 #include "game/screen_hooks.h"
 #include "res/ini.h"
 #include "snd/sound.h"
@@ -78,6 +80,7 @@ void RegisterLayerHooks(ShellHooks& hooks, const ShellOptions& options) {
     }
   };
   RegisterGameScreenHooks(GetGameScreenHooks());
+  RegisterPanelHooks(GetPanelHooks());
 }
 
 }  // namespace

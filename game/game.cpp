@@ -155,7 +155,7 @@ Game::Game() : events_(std::make_unique<Events>(*this)) {
 }
 
 void Game::BuildPanels() {
-  const GameState& g = State();
+  GameState& g = State();
   goPanel_ = MakeLevelPanel(PANEL_GO, g);
   defeatPanel_ = MakeLevelPanel(PANEL_DEFEAT, g);
   winPanel_ = MakeLevelPanel(PANEL_WIN, g);
@@ -261,10 +261,9 @@ void Game::EndLevel(int outcome) {
   OpenLevelPanel(openPanel_, State());
 }
 
-void Game::PlayNextLevel() {
+void Game::PlayNextLevel(int levelScore) {
   GameState& g = State();
-  const int score = g.levelScore + TimeBonusAtOnce(g, g.levelBar.Percent());
-  const int result = AdvanceLevel(g, score);
+  const int result = AdvanceLevel(g, levelScore);
   if (result == ADVANCE_STAY) return;
   if (g_hooks.storeRecord) g_hooks.storeRecord(g.record, g.gameType, g.difficulty);
   pending_ = result == ADVANCE_SCORE_TABLE ? 7 : 0;
@@ -280,14 +279,6 @@ int Game::OnCommand(UIWnd* source) {
     } else {
       pending_ = 6;
     }
-    return 1;
-  }
-  if (NameEquals(source->name, "play_again")) {
-    pending_ = 6;
-    return 1;
-  }
-  if (NameEquals(source->name, "playnextlev")) {
-    PlayNextLevel();
     return 1;
   }
   return UIBaseMenu::OnCommand(source);

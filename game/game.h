@@ -36,6 +36,10 @@ class Game : public UIBaseMenu {
   // Skips to the next level (the typed "qzskip"): the record moves on by one level, up to
   // the last, and the screen is rebuilt for it.
   void SkipLevel();
+  // The win panel's "playnextlev": the record moves on with this level score (the time
+  // bonus included) and is kept, and the next level or the score table follows at the next
+  // update. Nothing happens while the record stays (a level below the highest replayed).
+  void PlayNextLevel(int levelScore);
 
   GameState& State();
   const GameState& State() const;
@@ -62,7 +66,6 @@ class Game : public UIBaseMenu {
   bool LoadBackground(const char* path);
   void BakeBoardFrame();
   void EndLevel(int outcome);
-  void PlayNextLevel();
   void DrawHud();
   void DrawLoadFailed();
   // Carries out the pending command; this screen is destroyed by it.

@@ -363,14 +363,14 @@ TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
        {"--level", "1"},
        "wait 1000\nshot tutorial_note.png\nkey tap 39\nwait 500\nshot tutorial_passed.png\n",
        {"tutorial_note", "tutorial_passed"}},
-      {"a typed win opens the win panel, and its click the next level",
+      {"a typed win opens the win panel, and its button the next level",
        {"--level", "3"},
-       "wait 5000\ntype qzgem\nwait 2000\nshot win_panel.png\nclick 320 240\nwait 1000\n"
+       "wait 5000\ntype qzgem\nwait 3000\nshot win_panel.png\nkey tap 13\nwait 1000\n"
        "shot win_next_level.png\n",
        {"win_panel", "win_next_level"}},
-      {"a typed loss on a resting board opens the defeat panel, and its click leaves",
+      {"a typed loss on a resting board opens the defeat panel, and its button leaves",
        {"--level", "3", "--type", "puzzle", "--difficulty", "hard"},
-       "wait 9000\ntype qzlosing\nwait 3000\nshot defeat_panel.png\nclick 320 240\nwait 500\n"
+       "wait 9000\ntype qzlosing\nwait 3000\nshot defeat_panel.png\nkey tap 13\nwait 500\n"
        "shot defeat_left.png\n",
        {"defeat_panel", "defeat_left"}},
       {"a broom from the typed command, armed on its icon, sweeps the clicked piece",

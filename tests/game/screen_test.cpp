@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "base/log.h"
+#include "content/panel_hooks.h"
 #include "content/resources.h"
 #include "content/tutorial.h"
 #include "game/board_draw.h"
 #include "game/driver.h"
 #include "game/game.h"
+#include "game/panels.h"
 #include "game/rules.h"
 #include "game/screen_hooks.h"
 #include "game/session.h"
@@ -63,11 +65,13 @@ class GameScreen : public ::testing::Test {
       return menu;
     };
     hooks.storeRecord = [this](const PlayerRecord& r, int, int) { stored_.push_back(r); };
+    RegisterPanelHooks(GetPanelHooks());
     root_ = std::make_unique<UIWnd>();
   }
   void TearDown() override {
     root_.reset();
     ResetGameScreenHooks();
+    ResetPanelHooks();
     UISetMenuFont(nullptr);
     menuFont_.reset();
     ReleaseGameResources();
@@ -354,9 +358,8 @@ TEST_F(GameScreen, AWonLevelGoesOnToTheNextOneThroughTheWinPanel) {
   EXPECT_EQ(game->ExitButton(), nullptr) << "the exit button goes with the level";
   ASSERT_NE(game->OpenPanel(), nullptr);
   EXPECT_EQ(Last("victory"), "+victory");
-  Step(40);
-  Press(6, 5);
-  Release(6, 5);
+  Step(200);  // the panel unrolls and counts the time left into points
+  Key(kKeyEnter);
   Step();
   ASSERT_NE(CurrentGame(), nullptr);
   EXPECT_EQ(G().levelNumber, 4);
@@ -372,7 +375,7 @@ TEST_F(GameScreen, ALostLevelLeavesToTheMainMenuThroughTheDefeatPanel) {
   game->Command(2);
   for (int i = 0; i < 2000 && !G().levelEnded; ++i) Step();
   ASSERT_TRUE(G().levelLost);
-  Step(40);
+  Step(60);
   Key(kKeyEnter);
   Step();
   EXPECT_EQ(CurrentGame(), nullptr);
