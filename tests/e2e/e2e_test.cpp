@@ -449,7 +449,7 @@ TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
     const char* what;
     std::vector<std::string> args;
     std::string script;
-    std::vector<std::string> shots;  // shot files NAME.png, golden pictures of the same name
+    std::vector<std::string> shots;        // shot files NAME.png, golden pictures of the same name
     std::vector<std::string> absent = {};  // shots the run must have ended before
   };
   const Case cases[] = {

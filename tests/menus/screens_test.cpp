@@ -604,7 +604,7 @@ TEST_F(Screens, ManySectionsLeaveRoomForFewerBuiltInNames) {
     std::vector<std::string> got;
     for (const ScoreEntry& e : entries)
       if (e.score > 0) got.push_back(e.name);
-    EXPECT_EQ(got, want) << c.players;          // ranked, highest first
+    EXPECT_EQ(got, want) << c.players;      // ranked, highest first
     UIScoreMenu table(GAME_ARCADE, false);  // never past its table, whatever the count
     const std::vector<std::string> numbers = ScoreRows(&table, "number");
     const std::vector<std::string> names = ScoreRows(&table, "name");
