@@ -25,6 +25,7 @@
 
 #include "platform/instance.h"
 #include "platform/platform.h"
+#include "tests/support/png_read.h"
 
 extern char** environ;
 
@@ -225,11 +226,37 @@ TEST_F(E2E, ScriptedRunOfHundredsOfFramesEndsCleanly) {
                 "click 5 5 right\nkey down 16\nwait 3000\nkey up 16\nwait 800\n"),
             0)
       << ReadFile(dir + ".err");
-  // The centred window on the headless 1920 x 1080 screen; everything else as read.
+  // The centred window on the headless 1920 x 1080 screen; everything else as read, but
+  // for the screen mode: a fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"name", "TeahouseE2E"}, {"x", "640"},          {"y", "300"},      {"xs", "640"},
-      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "0"}};
+      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "1"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, AFirstRunQuitBeforeANameLeavesMainWithAnEmptyLastPlayer) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n", {"--window"}), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), "[MAIN]\r\nMAIN_PLAYER=\r\nmain_name=MAIN\r\n");
+  // --window kept the run windowed and is not remembered.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+}
+
+TEST_F(E2E, ThePlayersSettingsAreAppliedAtStartAndSavedAtTheEnd) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  const std::string profiles =
+      "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+      "main_name=Ann\r\n";
+  WriteFile(dir + "/profiles.ini", profiles);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n"), 0) << ReadFile(dir + ".err");
+  // Windowed as the player chose; the shutdown save filled in the rest of the record.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+  const std::string after = ReadFile(dir + "/profiles.ini");
+  EXPECT_NE(after.find("MAIN_BUBBLES=1\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("MAIN_SCREENMODE=0\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("ARCADE_HARDBROOMCOUNT=0\r\n"), std::string::npos) << after;
 }
 
 TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
@@ -237,10 +264,10 @@ TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
   EXPECT_EQ(Run(dir, "wait 100\nquit\nwait 100000\n"), 0) << ReadFile(dir + ".err");
   // Missing keys read as 0: a window at 0, 0 (on screen, so not centred) of size 0 x 0.
   // Written in the order FullScreen, x, y, xs, ys, each new key going to the top of the
-  // section, so they read back in the reverse order.
+  // section, so they read back in the reverse order. A fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"ys", "0"}, {"xs", "0"},         {"y", "0"},
-      {"x", "0"},  {"FullScreen", "0"}, {"name", "TeahouseE2E"}};
+      {"x", "0"},  {"FullScreen", "1"}, {"name", "TeahouseE2E"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
 }
 
@@ -257,10 +284,11 @@ TEST_F(E2E, CommandLineScreenModeHoldsForThatRunOnly) {
   EXPECT_EQ(Run(dir, "", {"--scale", "0"}), 2);
 }
 
-TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
+TEST_F(E2E, WithoutANameTheGameStartsAndWritesOnlyTheProfiles) {
   const std::string ini = "[main]\nx=5\ny=6\nFullScreen=1\n";
   const std::string dir = MakeWorkDir("w", ini);
-  const std::set<std::string> before = Listing(dir);
+  std::set<std::string> before = Listing(dir);
+  before.insert("profiles.ini");  // start-up still loads the profiles, which makes the file
   EXPECT_EQ(Run(dir, "wait 1000\n"), 0) << ReadFile(dir + ".err");
   EXPECT_EQ(ReadFile(dir + "/game.ini"), ini);
   std::set<std::string> after = Listing(dir);
@@ -525,6 +553,170 @@ TEST_F(E2EWindow, WindowPlaceAndSizeComeBackWhateverTheScale) {
     if (std::string(c.extra).empty()) {
       EXPECT_EQ(keys.count("WindowWidth"), 0u) << "an unchanged window adds no keys";
     }
+  }
+}
+
+// Through the real menus with the mouse: options (sound and music sliders, piece style,
+// OK), two help pages, the score table, back to the main menu; the profile written at the
+// end is compared byte for byte.
+TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  WriteFile(dir + "/profiles.ini",
+            "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_BUBBLES=1\r\n"
+            "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n");
+  const char* script =
+      "frame 25\n"
+      "wait 4500\n"  // loading, gates, darkening, the main menu fades in
+      "move 320 268\nclick 320 268\nwait 300\n"  // Options
+      "move 328 274\nclick 328 274\nwait 100\n"  // sound at the slider's middle
+      "move 378 334\nclick 378 334\nwait 100\n"  // music at three quarters
+      "move 572 180\nclick 572 180\nwait 100\n"  // the other piece style
+      "move 320 426\nclick 320 426\nwait 300\n"  // OK
+      "move 320 344\nclick 320 344\nwait 300\n"  // How to play
+      "move 438 30\nclick 438 30\nwait 300\n"    // the next page
+      "shot help.png\n"
+      "key tap 27\nwait 300\n"
+      "move 320 306\nclick 320 306\nwait 300\n"  // Best scores
+      "shot scores.png\n"
+      "key tap 27\nwait 300\n"
+      "shot main.png\n"
+      "quit\n";
+  EXPECT_EQ(Run(dir, script), 0) << ReadFile(dir + ".err");
+  std::string want = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\n";
+  for (const char* type : {"ARCADE", "PUZZLE"})
+    for (const char* d : {"HARD", "MEDIUM", "EASY"})
+      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
+        want += std::string(type) + "_" + d + field + "\r\n";
+  want +=
+      "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=0.500000\r\n"
+      "MAIN_MUSICVOLUME=0.750000\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
+      "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+  for (const char* shot : {"help.png", "scores.png", "main.png"})
+    EXPECT_TRUE(Exists(dir + "/" + shot)) << shot;
+}
+
+// A first start: the name panel over the fading-in main menu, a name typed, then Escape,
+// "yes" in the quit confirmation and the closing screen, which ends the program by itself.
+TEST_F(E2E, AFirstStartAsksANameAndLeavesThroughTheClosingScreen) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  const char* script =
+      "frame 25\nwait 5200\nshot name.png\n"
+      "type Mei\nkey tap 13\nwait 1500\n"
+      "key tap 27\nwait 1500\nshot confirm.png\n"
+      "key tap 37\nkey tap 13\n"  // from "no" to "yes"
+      "wait 6000\nshot after.png\n";
+  EXPECT_EQ(Run(dir, script, {"--window"}), 0) << ReadFile(dir + ".err");
+  EXPECT_TRUE(Exists(dir + "/name.png"));
+  EXPECT_TRUE(Exists(dir + "/confirm.png"));
+  EXPECT_FALSE(Exists(dir + "/after.png")) << "the closing screen should have ended the run";
+  std::string want = "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n";
+  for (const char* type : {"ARCADE", "PUZZLE"})
+    for (const char* d : {"HARD", "MEDIUM", "EASY"})
+      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
+        want += std::string(type) + "_" + d + field + "\r\n";
+  want +=
+      "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
+      "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
+      "main_name=Mei\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+}
+
+// ---- Levels played through the real program (--level) -----------------------------------
+
+// A screenshot against tests/e2e/golden/<name>.png; TEAHOUSE_UPDATE_GOLDEN=1 writes it there
+// instead (tests/e2e/regen-golden). Runs are played on the virtual clock, so every frame is
+// the same from run to run.
+void ExpectShotMatches(const std::string& shot, const std::string& name) {
+  const std::string golden =
+      std::string(TEAHOUSE_SOURCE_DIR) + "/tests/e2e/golden/" + name + ".png";
+  const char* update = std::getenv("TEAHOUSE_UPDATE_GOLDEN");
+  if (update && *update && std::string(update) != "0") {
+    WriteFile(golden, ReadFile(shot));
+    return;
+  }
+  int w = 0, h = 0, gw = 0, gh = 0;
+  std::vector<uint16_t> got, want;
+  ASSERT_TRUE(testsupport::DecodePng(testsupport::ReadBytes(shot), w, h, got)) << shot;
+  ASSERT_TRUE(testsupport::DecodePng(testsupport::ReadBytes(golden), gw, gh, want))
+      << golden << " is missing: write it with tests/e2e/regen-golden and look at it";
+  EXPECT_TRUE(w == gw && h == gh && got == want)
+      << shot << " differs from " << golden << "; if the change is meant, regenerate and look";
+}
+
+class LevelRun : public E2E {
+ protected:
+  // Plays `script` in a fresh folder, straight into a level; returns the folder.
+  std::string Play(const std::string& script, const std::vector<std::string>& level) {
+    const std::string dir = MakeWorkDir("w", kDefaultIni);
+    EXPECT_EQ(Run(dir, "frame 25\n" + script, level), 0) << ReadFile(dir + ".err");
+    // The player of such a run is never saved.
+    EXPECT_FALSE(Exists(dir + "/profiles.ini"));
+    return dir;
+  }
+};
+
+// Each run ends with the screenshots it names, every one against its golden picture.
+TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;
+    std::vector<std::string> shots;        // shot files NAME.png, golden pictures of the same name
+    std::vector<std::string> absent = {};  // shots the run must have ended before
+  };
+  const Case cases[] = {
+      {"the first level opens with the tutorial note, and a key puts it away",
+       {"--level", "1"},
+       "wait 1000\nshot tutorial_note.png\nkey tap 39\nwait 500\nshot tutorial_passed.png\n",
+       {"tutorial_note", "tutorial_passed"}},
+      {"a typed win opens the win panel, and its button the next level",
+       {"--level", "3"},
+       "wait 5000\ntype qzgem\nwait 3000\nshot win_panel.png\nkey tap 13\nwait 1000\n"
+       "shot win_next_level.png\n",
+       {"win_panel", "win_next_level"}},
+      // A run started straight into a level has no menus to go back to: it ends there.
+      {"a typed loss on a resting board opens the defeat panel, and its button ends the run",
+       {"--level", "3", "--type", "puzzle", "--difficulty", "hard"},
+       "wait 9000\ntype qzlosing\nwait 3000\nshot defeat_panel.png\nkey tap 13\nwait 500\n"
+       "shot defeat_left.png\n",
+       {"defeat_panel"},
+       {"defeat_left"}},
+      {"a broom from the typed command, armed on its icon, sweeps the clicked piece",
+       {"--level", "3"},
+       "wait 9000\ntype qzsweep\nwait 100\nclick 530 340\nmove 250 330\nwait 100\n"
+       "shot broom_armed.png\nclick 250 330\nwait 300\nshot broom_sweep.png\n",
+       {"broom_armed", "broom_sweep"}},
+      // Level 3 has a band of holes across the middle: held down in the third column, the
+      // cursor jumps it (rows 0, 1, 2, 3, 6 after four moves), then wraps from the bottom
+      // row to the top (7, 8, 9, 0, 1 after five more, one every 375 ms).
+      {"a held arrow jumps the holes and wraps",
+       {"--level", "3"},
+       "wait 9000\nkey tap 39\nkey tap 39\nkey down 40\nwait 1200\nshot arrow_past_holes.png\n"
+       "wait 1900\nkey up 40\nshot arrow_wrap.png\n",
+       {"arrow_past_holes", "arrow_wrap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = Play(c.script, c.args);
+    for (const std::string& shot : c.shots) ExpectShotMatches(dir + "/" + shot + ".png", shot);
+    for (const std::string& shot : c.absent) {
+      EXPECT_FALSE(Exists(dir + "/" + shot + ".png")) << shot << ": the run should have ended";
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+TEST_F(LevelRun, BadLevelOptionsAreRefused) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "0"},
+                                               {"--level", "41"},
+                                               {"--level", "x"},
+                                               {"--level", "2", "--type", "chess"},
+                                               {"--level", "2", "--difficulty", "easier"},
+                                               {"--type", "puzzle"}}) {
+    EXPECT_EQ(Run(dir, "wait 10\n", args), 2) << args[0] << " " << args[1];
   }
 }
 
