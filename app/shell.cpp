@@ -222,6 +222,9 @@ void StartUp() {
   if (cursor) {
     CursorCreate(cursor);
     CursorSet(cursor, 0, 0);
+    // Until the pointer comes over the picture the game's cursor is not drawn: the system
+    // cursor stays, so there is always one.
+    if (!g_shell.pointerOnPicture) ShowSystemCursor(1);
   }
   ShellLoadingProgress(1.0f);
 }

@@ -349,6 +349,14 @@ TEST_F(Shell, GameCursorIsDrawnOnlyWhileThePointerIsOverThePicture) {
     return frame.at(static_cast<size_t>(y) * w + x) == 0xF800;
   };
   EXPECT_FALSE(drawnAt(0, 0)) << "not before the pointer came in";
+  // Made at start-up before the pointer came in, the system cursor stays meanwhile.
+  CursorDestroy();
+  ::Shell().root.reset();
+  GetShellHooks().cursorSprite = [&] { return arrow; };
+  StartUp();
+  EXPECT_NE(CursorGet(), nullptr);
+  EXPECT_TRUE(SystemCursorShown());
+  EXPECT_FALSE(drawnAt(0, 0));
   WndProc(plat::MSG_NCHITTEST, 0, Pos(10, 20));
   WndProc(plat::MSG_MOUSEMOVE, 0, Pos(10, 20));
   EXPECT_TRUE(drawnAt(10, 20));
