@@ -82,6 +82,12 @@ class E2E : public testing::Test {
     ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
   }
   void TearDown() override {
+    if (xvfb_ > 0) {
+      // Ended as it expects, so that it removes its lock and socket.
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      running_.erase(xvfb_);
+    }
     for (pid_t pid : running_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -185,6 +191,7 @@ class E2E : public testing::Test {
     std::string number;
     if (rc == 0) {
       running_.insert(pid);
+      xvfb_ = pid;
       char c;
       while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     }
@@ -209,6 +216,7 @@ class E2E : public testing::Test {
 
   std::string base_, runtime_;
   std::set<pid_t> running_;
+  pid_t xvfb_ = -1;
   // Environment of the next windowed runs: NAME=VALUE set, a bare NAME removed. Empty:
   // SDL's dummy drivers.
   std::vector<std::string> env_;
