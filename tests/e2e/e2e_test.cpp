@@ -199,10 +199,16 @@ class E2E : public testing::Test {
     return number;
   }
 
-  // The environment of a real window on the virtual display `number`.
+  // The environment of a real window on the virtual display `number`. The desktop's own
+  // libraries (D-Bus) keep memory to the end of such a run, so a sanitizer build does not
+  // count leaks there; every headless run and unit test still does.
   void UseXDisplay(const std::string& number) {
-    env_ = {"DISPLAY=:" + number, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY",
-            plat::kAllowHiddenDisplayVariable};
+    env_ = {"DISPLAY=:" + number,
+            "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy",
+            "WAYLAND_DISPLAY",
+            plat::kAllowHiddenDisplayVariable,
+            "ASAN_OPTIONS=detect_leaks=0"};
   }
 
   bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
