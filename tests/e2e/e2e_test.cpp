@@ -671,4 +671,47 @@ TEST_F(FlowRun, AResumedLevelLeftWithoutAWinKeepsTheRecordAsItWas) {
   }
 }
 
+// The same way with the keys alone: Enter on the focused "Play", Escape for the pause menu,
+// Down and Enter to give up, Escape in the main menu to leave.
+TEST_F(FlowRun, TheKeysAloneLeadFromTheNameToALevelAndOut) {
+  const char* script =
+      "wait 5200\ntype Mei\nkey tap 13\nwait 1500\n"
+      "key tap 13\nwait 1500\nshot keys_level1.png\n"
+      "key tap 27\nwait 500\nkey tap 40\nkey tap 13\nwait 1500\n"  // End this game
+      "key tap 37\nkey tap 13\nwait 1500\nshot keys_main.png\n"    // yes
+      "key tap 27\nwait 1500\nkey tap 37\nkey tap 13\n"            // leave, yes
+      "wait 6000\nshot keys_after_closing.png\n";
+  const std::string dir = Play(script, "", {{"keys_level1", false}, {"keys_main", false}});
+  EXPECT_FALSE(Exists(dir + "/keys_after_closing.png"))
+      << "the closing screen should have ended the run";
+  // A level given up keeps nothing: Mei's first save as it was.
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"),
+            "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n" + ProgressLines({}) +
+                "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
+                "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\n"
+                "MAIN_BUBBLES=2\r\nmain_name=Mei\r\n");
+}
+
+// The last level won: the panel's button opens the score table with the player on top, its
+// "back" a new main menu; the best total is kept with the record.
+TEST_F(FlowRun, WinningTheLastLevelRanksThePlayerAndKeepsTheBestTotal) {
+  const std::string before =
+      AnnsProfile({{"ARCADE_MEDIUM", {1, 60000, 40, 40}}}, "ARCADE", "NORMAL");
+  const char* script =
+      "wait 4500\nmove 320 154\nclick 320 154\nwait 500\n"
+      "move 320 134\nclick 320 134\nwait 9000\n"  // continue at level 40
+      "type qzgem\nwait 12000\nshot flow_last_win.png\n"
+      "key tap 13\nwait 1500\nshot flow_last_scores.png\n"
+      "move 320 436\nclick 320 436\nwait 1500\nshot flow_last_main.png\nquit\n";
+  const std::string dir =
+      Play(script, before, {{"flow_last_win"}, {"flow_last_scores"}, {"flow_last_main", false}});
+  // Level 40 stays the current and highest level; the score grows by the panel's level
+  // score (770: the points on the board and the whole time bonus), which is also the best
+  // total; the broom is kept.
+  std::string want = AnnsProfile({{"ARCADE_MEDIUM", {1, 60770, 40, 40}}}, "ARCADE", "NORMAL");
+  const std::string best = "MAIN_BESTSCORE=";
+  want.replace(want.find(best), best.size() + 1, best + "60770");
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+}
+
 }  // namespace
