@@ -661,6 +661,16 @@ TEST_F(FlowRun, AResumedLevelLeftWithoutAWinKeepsTheRecordAsItWas) {
        "type qzlosing\nwait 3000\nshot flow_defeat_panel.png\n"
        "key tap 13\nwait 1500\nshot flow_defeat_main.png\n",
        {{"flow_defeat_panel"}, {"flow_defeat_main"}}},
+      {"continue at level 3, then answer no to leaving and to giving up: the level goes on",
+       AnnsProfile({{"ARCADE_MEDIUM", {1, 1200, 3, 3}}}, "ARCADE", "NORMAL"),
+       "wait 4500\nmove 320 154\nclick 320 154\nwait 500\n"
+       "move 320 134\nclick 320 134\nwait 9000\n"
+       "key tap 27\nwait 500\nmove 320 366\nclick 320 366\nwait 1500\n"  // Leave
+       "key tap 13\nwait 1500\n"                                         // no
+       "key tap 27\nwait 1000\nshot flow_not_left.png\n"  // Escape: back in the level
+       "key tap 27\nwait 500\nmove 320 190\nclick 320 190\nwait 1500\n"  // End this game
+       "key tap 13\nwait 1500\nshot flow_not_given_up.png\n",            // no
+       {{"flow_not_left"}, {"flow_not_given_up"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
