@@ -71,6 +71,28 @@ std::vector<std::pair<std::string, std::string>> Keys(const std::string& ini) {
   return out;
 }
 
+// The 24 progress keys of a player's section as a first save writes them, from
+// ARCADE_HARD... down to PUZZLE_EASY...; `records` gives the brooms, score, highest and
+// current level of the named ones ("ARCADE_MEDIUM"), the others are a fresh record.
+struct Record {
+  int brooms = 0, scores = 0, topMap = 1, map = 1;
+};
+std::string ProgressLines(const std::map<std::string, Record>& records) {
+  std::string out;
+  for (const char* type : {"ARCADE", "PUZZLE"}) {
+    for (const char* d : {"HARD", "MEDIUM", "EASY"}) {
+      const std::string prefix = std::string(type) + "_" + d;
+      const auto it = records.find(prefix);
+      const Record r = it == records.end() ? Record{} : it->second;
+      out += prefix + "BROOMCOUNT=" + std::to_string(r.brooms) + "\r\n" + prefix +
+             "SCORES=" + std::to_string(r.scores) + "\r\n" + prefix +
+             "TOPMAP=" + std::to_string(r.topMap) + "\r\n" + prefix +
+             "MAP=" + std::to_string(r.map) + "\r\n";
+    }
+  }
+  return out;
+}
+
 class E2E : public testing::Test {
  protected:
   void SetUp() override {
@@ -597,10 +619,7 @@ TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
       "quit\n";
   EXPECT_EQ(Run(dir, script), 0) << ReadFile(dir + ".err");
   std::string want = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\n";
-  for (const char* type : {"ARCADE", "PUZZLE"})
-    for (const char* d : {"HARD", "MEDIUM", "EASY"})
-      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
-        want += std::string(type) + "_" + d + field + "\r\n";
+  want += ProgressLines({});
   want +=
       "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=0.500000\r\n"
       "MAIN_MUSICVOLUME=0.750000\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
@@ -625,10 +644,7 @@ TEST_F(E2E, AFirstStartAsksANameAndLeavesThroughTheClosingScreen) {
   EXPECT_TRUE(Exists(dir + "/confirm.png"));
   EXPECT_FALSE(Exists(dir + "/after.png")) << "the closing screen should have ended the run";
   std::string want = "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n";
-  for (const char* type : {"ARCADE", "PUZZLE"})
-    for (const char* d : {"HARD", "MEDIUM", "EASY"})
-      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
-        want += std::string(type) + "_" + d + field + "\r\n";
+  want += ProgressLines({});
   want +=
       "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
       "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
@@ -732,6 +748,207 @@ TEST_F(LevelRun, BadLevelOptionsAreRefused) {
                                                {"--type", "puzzle"}}) {
     EXPECT_EQ(Run(dir, "wait 10\n", args), 2) << args[0] << " " << args[1];
   }
+}
+
+// ---- The whole game through its menus ---------------------------------------------------
+
+// Each run plays from the loading screen on, on the virtual clock, and ends with the
+// profile file compared byte for byte and its key pictures against tests/e2e/golden/.
+class FlowRun : public E2E {
+ protected:
+  struct Shot {
+    std::string file;    // written by the script as FILE.png
+    bool golden = true;  // compared with tests/e2e/golden/FILE.png; otherwise only present
+  };
+  // Plays `script` in a fresh folder, with `profiles` as the profile file when not empty;
+  // returns the folder.
+  std::string Play(const std::string& script, const std::string& profiles,
+                   const std::vector<Shot>& shots) {
+    const std::string dir = MakeWorkDir("w", kDefaultIni);
+    if (!profiles.empty()) WriteFile(dir + "/profiles.ini", profiles);
+    EXPECT_EQ(Run(dir, "frame 25\n" + script), 0) << ReadFile(dir + ".err");
+    for (const Shot& shot : shots) {
+      const std::string path = dir + "/" + shot.file + ".png";
+      if (shot.golden) {
+        ExpectShotMatches(path, shot.file);
+      } else {
+        EXPECT_TRUE(Exists(path)) << shot.file << ": the run ended before it";
+      }
+    }
+    return dir;
+  }
+};
+
+// The section of player Ann, windowed, with the given progress and game.
+std::string AnnsProfile(const std::map<std::string, Record>& records, const char* gameType,
+                        const char* difficulty) {
+  return "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\n" + ProgressLines(records) +
+         "MAIN_GAMETYPE=" + gameType + "\r\nMAIN_DIFFICULTY=" + difficulty +
+         "\r\nMAIN_SOUNDVOLUME=1.000000\r\nMAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=0\r\n"
+         "MAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\nmain_name=Ann\r\n";
+}
+
+// A first start played through: the name, level 1 with its tutorial won by the typed
+// command, the next level, the pause menu's options changed and cancelled, then changed
+// and kept, the level given up, the score table, two help pages, and the way out through
+// the confirmation and the closing screen.
+TEST_F(FlowRun, AFirstStartPlaysThroughTheWholeGameAndKeepsWhatThePlayerDid) {
+  const char* script =
+      "wait 5200\nshot flow_name.png\n"  // loading, gates, fade-in: the name panel
+      "type Mei\nkey tap 13\nwait 1500\n"
+      "move 320 154\nclick 320 154\nwait 1500\n"  // Play: level 1, a fresh record
+      "shot flow_tutorial.png\n"
+      "key tap 39\nwait 3000\n"  // the tutorial note put away
+      "type qzgem\nwait 8000\n"  // won; the time bonus counted up to its end
+      "shot flow_win_panel.png\n"
+      "key tap 13\nwait 3000\n"  // Next level
+      "shot flow_level2.png\n"
+      "key tap 27\nwait 500\nshot flow_pause.png\n"
+      "move 320 234\nclick 320 234\nwait 300\n"  // Options
+      "move 328 274\nclick 328 274\nwait 100\n"  // sound at the slider's middle
+      "move 378 334\nclick 378 334\nwait 100\n"  // music at three quarters
+      "move 572 180\nclick 572 180\nwait 100\n"  // the other piece style
+      "move 440 128\nclick 440 128\nwait 300\n"  // in a window
+      "shot flow_options_changed.png\n"
+      "key tap 27\nwait 300\n"                   // cancelled
+      "move 320 234\nclick 320 234\nwait 300\n"  // Options again: all as before
+      "shot flow_options_reopened.png\n"
+      "move 278 274\nclick 278 274\nwait 100\n"   // sound at a quarter
+      "move 572 180\nclick 572 180\nwait 100\n"   // the other piece style
+      "move 440 128\nclick 440 128\nwait 100\n"   // in a window
+      "move 320 426\nclick 320 426\nwait 300\n"   // OK
+      "move 320 190\nclick 320 190\nwait 1500\n"  // End this game
+      "shot flow_abort_question.png\n"
+      "key tap 37\nkey tap 13\nwait 1500\n"  // from "no" to "yes"
+      "shot flow_main_again.png\n"
+      "move 320 306\nclick 320 306\nwait 300\nshot flow_scores.png\n"
+      "key tap 27\nwait 300\n"
+      "move 320 344\nclick 320 344\nwait 300\n"  // How to play
+      "move 438 30\nclick 438 30\nwait 300\nshot flow_help_page2.png\n"
+      "key tap 27\nwait 300\n"
+      "move 320 382\nclick 320 382\nwait 1500\n"  // Leave
+      "key tap 37\nkey tap 13\nwait 500\nshot flow_closing.png\n"
+      "wait 6000\nshot flow_after_closing.png\n";
+  const std::string dir = Play(script, "",
+                               {{"flow_name"},
+                                {"flow_tutorial", false},
+                                {"flow_win_panel"},
+                                {"flow_level2", false},
+                                {"flow_pause"},
+                                {"flow_options_changed"},
+                                {"flow_options_reopened"},
+                                {"flow_abort_question"},
+                                {"flow_main_again", false},
+                                {"flow_scores", false},
+                                {"flow_help_page2", false},
+                                {"flow_closing"}});
+  EXPECT_FALSE(Exists(dir + "/flow_after_closing.png"))
+      << "the closing screen should have ended the run";
+  // The first save of Mei writes every key, newest first; later saves change values in
+  // place. Level 1 of arcade, normal, won: levels 2 and 2, the win panel's total (no points
+  // on the board, the whole time bonus), no brooms. Sound at a quarter and a window, as
+  // kept with OK; music as it was (its change was cancelled); the other piece style (the
+  // cancel put the first one back, so the second change chose the other again). No best
+  // total: only the last level offers one.
+  const std::string want = "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n" +
+                           ProgressLines({{"ARCADE_MEDIUM", {0, 590, 2, 2}}}) +
+                           "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\n"
+                           "MAIN_SOUNDVOLUME=0.250000\r\nMAIN_MUSICVOLUME=0.700000\r\n"
+                           "MAIN_SCREENMODE=0\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=1\r\n"
+                           "main_name=Mei\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+  // The window the player chose is the shell's too.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+}
+
+// Runs from a player's record above level 1: the resume screen, "continue" into the level
+// reached, and the two ways back to the main menu that keep nothing of the level played —
+// giving up from the pause menu, and the defeat panel's button. The record is as it was.
+TEST_F(FlowRun, AResumedLevelLeftWithoutAWinKeepsTheRecordAsItWas) {
+  struct Case {
+    const char* what;
+    std::string profiles;
+    std::string script;
+    std::vector<Shot> shots;
+  };
+  const Case cases[] = {
+      {"continue at level 3 of arcade, normal, then give the level up",
+       AnnsProfile({{"ARCADE_MEDIUM", {1, 1200, 3, 3}}}, "ARCADE", "NORMAL"),
+       "wait 4500\nmove 320 154\nclick 320 154\nwait 500\nshot flow_resume.png\n"
+       "move 320 134\nclick 320 134\nwait 9000\n"  // continue: level 3, score 1200, a broom
+       "shot flow_resumed_level3.png\n"
+       "key tap 27\nwait 500\nmove 320 190\nclick 320 190\nwait 1500\n"
+       "key tap 37\nkey tap 13\nwait 1500\nshot flow_resume_main.png\n",
+       {{"flow_resume"}, {"flow_resumed_level3"}, {"flow_resume_main", false}}},
+      {"continue at level 3 of puzzle, hard, lose it and go back through the defeat panel",
+       AnnsProfile({{"PUZZLE_HARD", {0, 300, 3, 3}}}, "PUZZLE", "HARD"),
+       "wait 4500\nmove 320 154\nclick 320 154\nwait 500\n"
+       "move 320 134\nclick 320 134\nwait 9000\n"
+       "type qzlosing\nwait 3000\nshot flow_defeat_panel.png\n"
+       "key tap 13\nwait 1500\nshot flow_defeat_main.png\n",
+       {{"flow_defeat_panel"}, {"flow_defeat_main"}}},
+      {"continue at level 3, then answer no to leaving and to giving up: the level goes on",
+       AnnsProfile({{"ARCADE_MEDIUM", {1, 1200, 3, 3}}}, "ARCADE", "NORMAL"),
+       "wait 4500\nmove 320 154\nclick 320 154\nwait 500\n"
+       "move 320 134\nclick 320 134\nwait 9000\n"
+       "key tap 27\nwait 500\nmove 320 366\nclick 320 366\nwait 1500\n"  // Leave
+       "key tap 13\nwait 1500\n"                                         // no
+       "key tap 27\nwait 1000\nshot flow_not_left.png\n"  // Escape: back in the level
+       "key tap 27\nwait 500\nmove 320 190\nclick 320 190\nwait 1500\n"  // End this game
+       "key tap 13\nwait 1500\nshot flow_not_given_up.png\n",            // no
+       {{"flow_not_left"}, {"flow_not_given_up"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = Play(c.script + "quit\n", c.profiles, c.shots);
+    EXPECT_EQ(ReadFile(dir + "/profiles.ini"), c.profiles);
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+// The same way with the keys alone: Enter on the focused "Play", Escape for the pause menu,
+// Down and Enter to give up, Escape in the main menu to leave.
+TEST_F(FlowRun, TheKeysAloneLeadFromTheNameToALevelAndOut) {
+  const char* script =
+      "wait 5200\ntype Mei\nkey tap 13\nwait 1500\n"
+      "key tap 13\nwait 1500\nshot keys_level1.png\n"
+      "key tap 27\nwait 500\nkey tap 40\nkey tap 13\nwait 1500\n"  // End this game
+      "key tap 37\nkey tap 13\nwait 1500\nshot keys_main.png\n"    // yes
+      "key tap 27\nwait 1500\nkey tap 37\nkey tap 13\n"            // leave, yes
+      "wait 6000\nshot keys_after_closing.png\n";
+  const std::string dir = Play(script, "", {{"keys_level1", false}, {"keys_main", false}});
+  EXPECT_FALSE(Exists(dir + "/keys_after_closing.png"))
+      << "the closing screen should have ended the run";
+  // A level given up keeps nothing: Mei's first save as it was.
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"),
+            "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n" + ProgressLines({}) +
+                "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
+                "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\n"
+                "MAIN_BUBBLES=2\r\nmain_name=Mei\r\n");
+}
+
+// The last level won: the panel's button opens the score table with the player on top, its
+// "back" a new main menu; the best total is kept with the record.
+TEST_F(FlowRun, WinningTheLastLevelRanksThePlayerAndKeepsTheBestTotal) {
+  const std::string before =
+      AnnsProfile({{"ARCADE_MEDIUM", {1, 60000, 40, 40}}}, "ARCADE", "NORMAL");
+  const char* script =
+      "wait 4500\nmove 320 154\nclick 320 154\nwait 500\n"
+      "move 320 134\nclick 320 134\nwait 9000\n"  // continue at level 40
+      "type qzgem\nwait 12000\nshot flow_last_win.png\n"
+      "key tap 13\nwait 1500\nshot flow_last_scores.png\n"
+      "move 320 436\nclick 320 436\nwait 1500\nshot flow_last_main.png\nquit\n";
+  const std::string dir =
+      Play(script, before, {{"flow_last_win"}, {"flow_last_scores"}, {"flow_last_main", false}});
+  // Level 40 stays the current and highest level; the score grows by the panel's level
+  // score (770: the points on the board and the whole time bonus), which is also the best
+  // total; the broom is kept.
+  std::string want = AnnsProfile({{"ARCADE_MEDIUM", {1, 60770, 40, 40}}}, "ARCADE", "NORMAL");
+  const std::string best = "MAIN_BESTSCORE=";
+  want.replace(want.find(best), best.size() + 1, best + "60770");
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
 }
 
 }  // namespace
