@@ -97,6 +97,17 @@ void RegisterLayerHooks(ShellHooks& hooks, const ShellOptions& options) {
     return std::make_unique<UIFirstMenu>();
   };
   hooks.setLoadingProgress = [](float fraction) { SetLoadingProgress(fraction); };
+  // F11 or Alt+Enter: the player's screen mode follows, and an open options screen shows it.
+  hooks.screenModeChanged = [](int fullScreenFlag) {
+    const int mode = fullScreenFlag & 1;
+    User().screenMode = mode;
+    const UIWnd* root = Shell().root.get();
+    for (int i = 0; root && i < root->ChildCount(); ++i) {
+      if (auto* options = dynamic_cast<UIOptionsMenu*>(root->Child(i))) {
+        if (UIWnd* widget = options->FindChild("scrmode")) widget->SetFocus(mode, 0);
+      }
+    }
+  };
   hooks.removeAllScreens = [] { ShowScreen(nullptr); };
   GetMenuHooks().root = [] { return Shell().root.get(); };
   // The typed level commands: "qzskip" (0) moves on to the next level; the others are the
