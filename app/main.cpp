@@ -1,10 +1,14 @@
 // The teahouse program.
 #include <cstdio>
 
-#include "app/placeholder.h"
+#include "app/cursor.h"
 #include "app/shell.h"
 #include "app/shell_hooks.h"
+#include "content/panel_hooks.h"
 #include "content/resources.h"
+#include "menus/menu_hooks.h"
+#include "menus/profiles.h"
+#include "menus/screens.h"
 #include "res/ini.h"
 #include "snd/sound.h"
 #include "snd/sound_device.h"
@@ -14,11 +18,11 @@ namespace {
 
 // Each layer above the shell fills its start-up and shutdown steps here.
 void RegisterLayerHooks(ShellHooks& hooks) {
+  hooks.loadUserInfo = [] { LoadUserInfo(nullptr); };
+  // The player's volumes and screen mode; the display starts here.
+  hooks.applyUserInfo = [](int fullScreenFlag) { ApplyUserInfoAtStart(fullScreenFlag); };
   hooks.soundInit = [] {
     sndInit();
-    // The player's volumes arrive with the profiles; until then the fresh-player values.
-    SetChannelVolume(1.0f, 0);
-    SetChannelVolume(0.7f, 1);
     UISetSoundPlayer(PlayTransitionSoundByName);
   };
   hooks.soundShutdown = [] { SoundShutdown(); };
@@ -30,15 +34,28 @@ void RegisterLayerHooks(ShellHooks& hooks) {
     }
   };
   hooks.soundDebugDump = [] { sndDBGOut(); };
-  hooks.initGameData = [] { LoadGameResources(); };
+  hooks.initGameData = [] {
+    LoadGameResources();
+    SelectPieceStyle(User().bubbles);
+  };
+  // The last step of releasing the resource set keeps the run's settings and records.
+  SetSaveProfileHook([] { SaveUserInfo(User().currentPlayer); });
   hooks.releaseGameData = [] { ReleaseGameResources(); };
-  // A fresh player's style is 1, which picks the first pointer.
-  hooks.cursorSprite = []() -> Sprite* { return Resources().mouseCursor[0].get(); };
-  hooks.createFirstScreen = [] {
-    // Until the menus exist the placeholder stands in for the first screen, and like it
-    // starts the menu music.
-    PlayMusic(IniGetString("data/sounds/snd.ini", "menu", "name"));
-    return MakePlaceholderScreen();
+  hooks.cursorSprite = [] { return PlayerCursorSprite(); };
+  GetMenuHooks().setCursor = [](Sprite* sprite) { CursorSet(sprite, 0, 0); };
+  hooks.createFirstScreen = [] { return std::unique_ptr<UIWnd>(std::make_unique<UIFirstMenu>()); };
+  hooks.setLoadingProgress = [](float fraction) { SetLoadingProgress(fraction); };
+  hooks.removeAllScreens = [] { ShowScreen(nullptr); };
+  GetMenuHooks().root = [] { return Shell().root.get(); };
+
+  PanelHooks& panels = GetPanelHooks();
+  panels.toMainMenu = [] { ShowScreen(std::make_unique<UIMainMenu>()); };
+  panels.quitGame = [] { ShowScreen(std::make_unique<UILastMenu>()); };
+  panels.closePanel = [](UIWnd* panel) { CloseScreen(panel, nullptr); };
+  panels.playerExists = [](const char* name) { return PlayerExists(name); };
+  panels.createPlayer = [](const char* name) { CreatePlayer(name); };
+  panels.offerBestTotal = [](int totalScore) {
+    if (totalScore > User().bestScore) User().bestScore = totalScore;
   };
 }
 

@@ -24,5 +24,8 @@ int PlaceholderScreen::Draw() {
 }
 
 std::unique_ptr<UIWnd> MakePlaceholderScreen() {
-  return std::make_unique<PlaceholderScreen>();
+  auto screen = std::make_unique<PlaceholderScreen>();
+  // Made before the shell loads its fonts: the screen takes its own reference.
+  screen->font = LoadFont("data/menu_font_n.tga");
+  return screen;
 }

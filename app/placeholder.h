@@ -1,5 +1,5 @@
-// The first screen until the menus exist: a calm filled frame with the game's name; Escape
-// leaves it, which ends the program.
+// The first screen when no layer registers one: a calm filled frame with the game's name;
+// Escape leaves it, which ends the program.
 #pragma once
 
 #include <memory>

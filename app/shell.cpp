@@ -147,10 +147,6 @@ void StartUp() {
   g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
   g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
   UISetMenuFont(g_shell.menuFont);
-  // A first screen made before the fonts (the placeholder) gets the menu font.
-  if (g_shell.root->ChildCount() > 0 && g_shell.root->Child(0) && !g_shell.root->Child(0)->font) {
-    g_shell.root->Child(0)->SetFont(g_shell.menuFont);
-  }
   ShellLoadingProgress(0.9f);
   Sprite* cursor = g_hooks.cursorSprite ? g_hooks.cursorSprite() : nullptr;
   if (cursor) {

@@ -201,8 +201,9 @@ void CRollOut_Win::SetNumber(const char* childName, int value, bool required) {
 }
 
 void CRollOut_Win::SetWinStats(const WinStats& stats) {
-  const int32_t* v = stats.values;
-  SetWinStats(v[0], v[1], v[2], v[3], v[4], NextBonusIcon(v[6], v[0]), v[6]);
+  SetWinStats(stats.gameType, stats.shownScore, stats.levelScore, stats.unitsUsed,
+              stats.broomsOrBestShot, NextBonusIcon(stats.nextBonusKind, stats.gameType),
+              stats.nextBonusKind);
 }
 
 void CRollOut_Win::SetWinStats(int type, int total, int level, int time, int best, Sprite* icon,

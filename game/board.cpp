@@ -13,7 +13,7 @@ BoardArea LoadBoardArea(const char* interfaceIni) {
 }
 
 void Board::Clear() {
-  for (Cell& cell : cells) cell = Cell{};
+  for (Cell& cell : EditCells()) cell = Cell{};
   for (CellPos& pos : trashPositions) pos = CellPos{};
 }
 
@@ -31,13 +31,14 @@ void Board::ComputeOrigin(const BoardArea& area) {
   int minC = kColumns - 1, maxC = 0, minR = kRows - 1, maxR = 0;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      if (!IsPlayable(CellAt(c, r))) continue;
+      if (!IsPlayable(cells_[CellIndex(c, r)])) continue;
       if (c < minC) minC = c;
       if (c > maxC) maxC = c;
       if (r < minR) minR = r;
       if (r > maxR) maxR = r;
     }
   }
+  revision_.Bump();
   boardLeft = (area.topRightX + area.topRightXs - (minC + maxC) * kCellPitch) / 2;
   boardTop = (area.bottomLeftYs + area.bottomLeftY - (minR + maxR) * kCellPitch - area.topLeftY -
               kCellPitch) /

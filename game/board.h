@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 inline constexpr int kColumns = 13;
 inline constexpr int kRows = 11;
@@ -97,8 +98,27 @@ inline constexpr const char* kInterfaceFile = "data/interface/interface.ini";
 // Reads "top_right" x, xs, "top_left" y and "bottom_left" y, ys (missing keys read as 0).
 BoardArea LoadBoardArea(const char* interfaceIni = kInterfaceFile);
 
-struct Board {
-  Cell cells[kCells] = {};
+// The board's change counter. Every change of a cell bumps it, so that a result computed
+// from the cells (the move search of an idle board) can be kept while the counter stands.
+// Assigning one board over another also moves it on: a board put in place of another never
+// takes the number that other board's cells once had.
+class BoardRevision {
+ public:
+  BoardRevision() = default;
+  BoardRevision(const BoardRevision&) = default;
+  BoardRevision& operator=(const BoardRevision& other) {
+    value_ = (value_ > other.value_ ? value_ : other.value_) + 1;
+    return *this;
+  }
+  void Bump() { ++value_; }
+  uint64_t Value() const { return value_; }
+
+ private:
+  uint64_t value_ = 0;
+};
+
+class Board {
+ public:
   int32_t boardLeft = 0;
   int32_t boardTop = 0;
   uint16_t cellAlpha[kCells] = {};
@@ -118,9 +138,20 @@ struct Board {
 
   // All cells all-zero, every trash position (-1, -1).
   void Clear();
-  // The caller guarantees OnBoard(column, row).
-  Cell& CellAt(int column, int row) { return cells[CellIndex(column, row)]; }
-  const Cell& CellAt(int column, int row) const { return cells[CellIndex(column, row)]; }
+  // The caller guarantees OnBoard(column, row). The writable forms count as a change.
+  const Cell& CellAt(int column, int row) const { return cells_[CellIndex(column, row)]; }
+  Cell& CellAt(int column, int row) {
+    revision_.Bump();
+    return cells_[CellIndex(column, row)];
+  }
+  std::span<const Cell, kCells> Cells() const { return cells_; }
+  std::span<Cell, kCells> EditCells() {
+    revision_.Bump();
+    return cells_;
+  }
+  // Moves on with every change of a cell (and with ComputeOrigin, which moves every home).
+  uint64_t Revision() const { return revision_.Value(); }
+
   uint8_t& MarkAt(int column, int row) { return marks[CellIndex(column, row)]; }
   uint8_t MarkAt(int column, int row) const { return marks[CellIndex(column, row)]; }
   void ClearMarks();
@@ -137,4 +168,8 @@ struct Board {
   void ComputeOrigin(const BoardArea& area);
   // First playable cell in row-major order; (-1, -1) on a board without one.
   CellPos FirstPlayableCell() const;
+
+ private:
+  Cell cells_[kCells] = {};
+  BoardRevision revision_;
 };

@@ -1,44 +1,11 @@
 #include "game/driver.h"
 
+#include <utility>
+
 #include "game/rules.h"
 
 void ResetGameState(GameState& g) {
-  g.removing = g.levelEnded = g.legalSwapMade = false;
-  g.falling = true;
-  g.bonusReady = g.trashShown = g.levelHasTrash = g.quakeActive = g.levelHasRandom = false;
-  g.removedCount = g.scoreSinceBonus = g.x2Count = g.x3Count = g.randomClock = 0;
-  g.hasSelection = false;
-  g.selected = CellPos{};
-  g.cursor = CellPos{};
-  g.quakeSteps = 0;
-  g.quakePeriod = 5;
-  g.quakeAmplitude = 3;
-  g.quakePhases = 3;
-  g.removalClock = 0;
-  g.lastCandidate = 0;
-  g.cursorPulse = 100;
-  g.pulseRising = true;
-  g.bonusClock = g.levelScore = g.bestShot = 0;
-  g.goDone = g.introDone = g.levelLost = g.boardReady = g.levelWon = false;
-  g.broomArmed = g.broomErasing = g.broomAddShowing = false;
-  g.broomAddTick = g.broomAddFrame = g.broomAddLoops = 0;
-  g.broomsEarned = g.unitsUsed = g.broomWindowClock = g.broomWindowRemovals = 0;
-  g.comboCount = g.comboClock = 0;
-  g.broomTarget = CellPos{};
-  g.popupAnchor = CellPos{};
-  g.glintClock = g.tipClock = 0;
-  g.tipShowing = false;
-  g.heldArrow = -1;
-  for (int i = 2; i < 7; ++i) g.winStats.values[i] = 0;
-  g.levelBar.shown = g.levelBar.target = 0;
-  // Bookkeeping of this driver, not of the screen.
-  g.settled = false;
-  g.noMoreMoves = false;
-  g.outcome = OUTCOME_NONE;
-  g.tutorialAdded = false;
-  g.playSteps = g.steps = 0;
-  g.quietValid = false;
-  g.quietThisStep = false;
+  static_cast<LevelState&>(g) = LevelState{};
 }
 
 bool StartLevel(GameState& g, GameEvents& ev, const LevelSet& set, const BoardArea& area,
@@ -49,6 +16,7 @@ bool StartLevel(GameState& g, GameEvents& ev, const LevelSet& set, const BoardAr
   g.effects.lockBreaks.Deactivate();
   g.effects.season.Deactivate();
   g.effects.sparkles.Deactivate();
+  g.effects.season.mode = g.seasonMode;
   g.levelNumber = g.record.currentLevel;
   const uint16_t alpha = g.IsTutorial() ? 255 : 0;
   for (uint16_t& a : g.board.cellAlpha) a = alpha;
@@ -117,7 +85,7 @@ void AdvanceEffects(GameState& g) {
     g.glintClock = 0;
     const int row = g.rng.Range(kRows);
     const int column = g.rng.Range(kColumns);
-    const Cell& cell = g.board.CellAt(column, row);
+    const Cell& cell = std::as_const(g.board).CellAt(column, row);
     const Point home = g.board.HomePosition(column, row);
     if (cell.piece != 0 && IsPlayable(cell) && cell.lock == 0 && cell.x == home.x &&
         cell.y == home.y)
@@ -162,10 +130,8 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
       QuakeStep(g, ev);
     } else {
       g.board.ClearMarks();
-      if (IsQuietBoard(g)) {
-        // Nothing to detect or remove. Until the refill below nothing in this step touches
-        // the cells, so the later checks of this step need not compare them again.
-        g.quietThisStep = true;
+      if (g.idle.Holds(g.board)) {
+        // The board last found at rest with no line on it: nothing to detect or remove.
         g.x2Count = g.x3Count = g.removedCount = 0;
       } else {
         DetectMatches(g, 3, true);
@@ -178,7 +144,6 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
   }
   AdvanceBroomWindow(g, ev, ms);
   if (g.broomArmed && g.broomErasing) {
-    g.quietThisStep = false;
     StepBroomErase(g, ev);
     return 1;
   }
@@ -193,29 +158,27 @@ int PlayStep(GameState& g, GameEvents& ev, int ms) {
   if (!g.falling && !g.tipShowing) g.tipClock += kStepMs;
   if (g.tipClock >= g.config.tipTimer && !g.tipShowing) {
     g.tipClock = 0;
-    g.tipCells = g.IsTutorial() ? SwapPair{{7, 4}, {7, 3}, 0} : FindMoves(g);
+    g.tipCells = g.IsTutorial() ? SwapPair{{7, 4}, {7, 3}} : FindMoves(g);
     g.tipAnimClock = 0;
     g.tipShowing = true;
   }
   if (!g.removing) {
     // A board unchanged since it was last found at rest with full spawn cells neither
     // refills nor moves: skipping both is exact.
-    if (g.quietFull && IsQuietBoard(g)) {
+    IdleBoardCache& idle = g.idle;
+    if (idle.refillIdle && idle.Holds(g.board)) {
       g.falling = false;
-      g.gravityIdle = true;
+      idle.gravityIdleNow = true;
     } else {
       const uint64_t draws = g.rng.draws;
       RefillSpawnCells(g);
       g.falling = ApplyGravity(g);
-      g.gravityIdle = !g.falling && g.rng.draws == draws;  // nothing was refilled either
-      // A refill or a move changed the cells: the check below must compare them again.
-      if (!g.gravityIdle) g.quietThisStep = false;
+      idle.gravityIdleNow = !g.falling && g.rng.draws == draws;  // nothing was refilled either
     }
     if (g.falling) ev.PlaySound("elem_down");
     CheckLevelEnd(g, ev);
-    g.gravityIdle = false;
+    idle.gravityIdleNow = false;
   }
-  g.quietThisStep = false;
   if (g.bonusLevel) InjectBonusLevelBonus(g);
   return 1;
 }
@@ -242,6 +205,9 @@ namespace {
 
 int UpdateStep(GameState& g, GameEvents& ev, int ms) {
   ++g.steps;
+  // Only an end-of-level check of this very step may find the board at rest: a step that
+  // ends early (a removal pause, a swap, a broom erase) leaves it unsettled.
+  g.settled = false;
   Board& b = g.board;
   b.animClock += ms;
   if (b.animClock > 1000) b.animClock = 0;
@@ -360,7 +326,7 @@ bool OnKeyDown(GameState& g, GameEvents& ev, int key, int x, int y) {
       }
     }
     if (!OnBoard(at.column, at.row)) return true;
-    const Cell& cell = g.board.CellAt(at.column, at.row);
+    const Cell& cell = std::as_const(g.board).CellAt(at.column, at.row);
     if (!IsPlayable(cell) || cell.lock != 0 || cell.bonus == BONUS_TRASH) return true;
     if (g.broomArmed && g.brooms > 0) {
       if (cell.piece != 0) TargetBroom(g, at.column, at.row);
@@ -432,8 +398,8 @@ void OnMouseMove(GameState& g, GameEvents& ev, int x, int y) {
   g.tipClock = 0;
   if (!g.PlayBegun()) return;
   const CellPos at = g.board.CellFromPoint(x + 4, y);
-  if (!OnBoard(at.column, at.row) || !IsPlayable(g.board.CellAt(at.column, at.row)) ||
-      at == g.lastHovered)
+  if (!OnBoard(at.column, at.row) ||
+      !IsPlayable(std::as_const(g.board).CellAt(at.column, at.row)) || at == g.lastHovered)
     return;
   if (g.mouseDrag && g.hasSelection && !g.falling) {
     const CellPos last = g.lastHovered;
@@ -455,12 +421,12 @@ void OnMouseMove(GameState& g, GameEvents& ev, int x, int y) {
 
 bool GameCommand(GameState& g, int code) {
   switch (code) {
-    case 2:
-    case 3:
+    case COMMAND_LOSE:
+    case COMMAND_WIN:
       g.introDone = g.goDone = g.boardReady = true;
       g.levelLost = false;
       g.falling = false;
-      if (code == 2) {
+      if (code == COMMAND_LOSE) {
         g.board.cellsToClear = 1;
         g.levelCounter = 0;
         g.brooms = 0;
@@ -470,7 +436,7 @@ bool GameCommand(GameState& g, int code) {
         g.board.cellsToClear = 0;
       }
       return true;
-    case 4:
+    case COMMAND_BROOMS:
       g.brooms += 777;
       return true;
     default:

@@ -12,8 +12,8 @@
 inline constexpr int kStepMs = 25;
 inline constexpr int kKeyBroom = 65;
 
-// Resets the per-level state; what lives for the run (record, brooms, recentKinds,
-// slideToggle, tutorialPassed, season mode, ...) is kept.
+// Starts the level part of the state afresh (LevelState); what lives for the run (RunState:
+// record, brooms, recentKinds, slideToggle, tutorialPassed, season mode, ...) is kept.
 void ResetGameState(GameState& g);
 
 // Builds the level g.record.currentLevel, as the game screen's construction does: seeds
@@ -39,8 +39,18 @@ void OnMouseMove(GameState& g, GameEvents& ev, int x, int y);
 // Moves the keyboard cursor: 0 left, 1 right, 2 up, 3 down (wrapping past holes), 4 home.
 void MoveCursor(GameState& g, GameEvents& ev, int direction);
 
-// 2 lose now, 3 win now, 4 add 777 brooms. 0, 1 and 6 rebuild or leave the screen, which
-// is the game screen's business (ResetGameState, then StartLevel or the menu): false.
+// The game commands of the panels and the typed level commands, by their codes.
+enum GameCommandCode : int {
+  COMMAND_REBUILD = 0,  // build the level again
+  COMMAND_RESTART = 1,  // the same
+  COMMAND_LOSE = 2,     // the next end-of-level check gives a defeat
+  COMMAND_WIN = 3,      // the next end-of-level check gives a win
+  COMMAND_BROOMS = 4,   // 777 brooms more
+  COMMAND_MAIN_MENU = 6,
+};
+// Carries out COMMAND_LOSE, COMMAND_WIN and COMMAND_BROOMS. The others rebuild or leave the
+// screen, which is the game screen's business (ResetGameState, then StartLevel or the
+// menu): false.
 bool GameCommand(GameState& g, int code);
 
 // A point inside the cell, for mouse input at a cell.

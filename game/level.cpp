@@ -22,20 +22,29 @@ bool SameWord(const char* a, const char* b) {
 
 }  // namespace
 
+int BoundedInt(const char* file, const char* section, const char* key, ValueRange range) {
+  const int value = IniGetInt(file, section, key);
+  if (value >= range.low && value <= range.high) return value;
+  const int bound = value < range.low ? range.low : range.high;
+  LogPrint("WARNING: %s: [%s] %s=%s is out of range %d..%d, %d is used\n", file, section, key,
+           IniGetStdString(file, section, key).c_str(), range.low, range.high, bound);
+  return bound;
+}
+
 void LoadGameConfig(GameConfig& c, const char* ini) {
   const char* s = "default";
-  c.scoresPlus = IniGetInt(ini, s, "scores+");
-  c.bombBoomRadius = IniGetInt(ini, s, "bomb_boom_radius");
+  c.scoresPlus = BoundedInt(ini, s, "scores+", kScoreRange);
+  c.bombBoomRadius = BoundedInt(ini, s, "bomb_boom_radius", kRadiusRange);
   static const char* const thresholds[7] = {
       "scores_for_x2",     "scores_for_x3",    "scores_for_bomb",     "scores_for_multicolor",
       "scores_for_random", "scores_for_quake", "scores_for_time_move"};
-  for (int i = 0; i < 7; ++i) c.scoresFor[i] = IniGetInt(ini, s, thresholds[i]);
-  c.bonusTimer = IniGetInt(ini, s, "bonus_timer");
-  c.broomTimer = IniGetInt(ini, s, "broom_timer");
-  c.comb4Broom = IniGetInt(ini, s, "comb_4_broom");
-  c.tipTimer = IniGetInt(ini, s, "tip_timer");
-  c.easyModePercent = IniGetInt(ini, s, "easy_mode_%");
-  c.hardModePercent = IniGetInt(ini, s, "hard_mode_%");
+  for (int i = 0; i < 7; ++i) c.scoresFor[i] = BoundedInt(ini, s, thresholds[i], kThresholdRange);
+  c.bonusTimer = BoundedInt(ini, s, "bonus_timer", kTimerRange);
+  c.broomTimer = BoundedInt(ini, s, "broom_timer", kTimerRange);
+  c.comb4Broom = BoundedInt(ini, s, "comb_4_broom", kRemovalsRange);
+  c.tipTimer = BoundedInt(ini, s, "tip_timer", kTimerRange);
+  c.easyModePercent = BoundedInt(ini, s, "easy_mode_%", kEasyPercentRange);
+  c.hardModePercent = BoundedInt(ini, s, "hard_mode_%", kHardPercentRange);
 }
 
 int PieceFromName(const char* name) {
@@ -125,7 +134,7 @@ bool LoadMap(GameState& g, const char* path) {
       ++extra;
       continue;
     }
-    Cell& cell = b.cells[filled];
+    Cell& cell = b.EditCells()[filled];
     cell.kind = kind;
     cell.lock = lock;
     if (kind == CELL_NORMAL || kind == CELL_DOUBLE) ++b.cellsToClear;
@@ -171,11 +180,16 @@ bool LoadLevel(GameState& g, GameEvents& ev, const LevelSet& set, int level) {
     std::snprintf(section, sizeof section, "%d", 1);
     map = IniGetStdString(ini, section, "MAP");
   }
-  g.levelLimit = g.levelCounter =
-      AdjustedLimit(IniGetInt(ini, section, "END"), g.difficulty, g.config);
+  // A level without "END" has no limit (0); a given limit is at least 1.
+  const int end =
+      IniGetString(ini, section, "END")[0] == 0 ? 0 : BoundedInt(ini, section, "END", kLimitRange);
+  g.levelLimit = g.levelCounter = AdjustedLimit(end, g.difficulty, g.config);
   g.bonusLevel = IniGetInt(ini, section, "BONUS") == 1;
   const int season = SeasonFromName(IniGetString(ini, section, "SEASON"));
-  if (season >= 0) g.effects.season.SetSeason(static_cast<uint8_t>(season), g.rng);
+  if (season >= 0) {
+    g.seasonMode = static_cast<uint8_t>(season);
+    g.effects.season.SetSeason(g.seasonMode, g.rng);
+  }
 
   char path[kPathMax];
   if (!JoinPath(path, set.mapDir, map.c_str())) {

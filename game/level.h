@@ -7,7 +7,28 @@
 
 inline constexpr int kPathMax = 128;  // path buffers, terminating NUL included
 
-// Reads section "default" of the level set into g.config (missing keys read as 0).
+// The ranges the tuning and level values are kept in. A bomb's radius reaches across the
+// board at most; the timers run up to an hour; a given level limit is at least 1 and the
+// difficulty percentages keep it so (hard takes at most 99 %).
+struct ValueRange {
+  int low;
+  int high;
+};
+inline constexpr ValueRange kScoreRange{0, 100000};          // "scores+"
+inline constexpr ValueRange kRadiusRange{0, kColumns - 1};   // "bomb_boom_radius"
+inline constexpr ValueRange kThresholdRange{0, 1000000000};  // "scores_for_..."
+inline constexpr ValueRange kTimerRange{0, 3600000};         // ms
+inline constexpr ValueRange kRemovalsRange{0, 10000};        // "comb_4_broom"
+inline constexpr ValueRange kEasyPercentRange{0, 1000};      // "easy_mode_%"
+inline constexpr ValueRange kHardPercentRange{0, 99};        // "hard_mode_%"
+inline constexpr ValueRange kLimitRange{1, 100000};          // "END"
+
+// Reads an integer key; a value outside `range` is logged once (file, section, key and the
+// value as written) and the nearer bound is used.
+int BoundedInt(const char* file, const char* section, const char* key, ValueRange range);
+
+// Reads section "default" of the level set into g.config (missing keys read as 0), each value
+// kept in its range.
 void LoadGameConfig(GameConfig& config, const char* levelSetIni);
 
 int PieceFromName(const char* name);

@@ -1,6 +1,8 @@
 // The rules of play on the board: drawing pieces, swaps, matching, removal, refill and
 // gravity, the bonus pieces and brooms, scoring, the level counter and the end-of-level
 // check. All of them work on one GameState and report what shows or sounds to GameEvents.
+// One file per concept: pieces.cpp, swaps.cpp, matching.cpp, gravity.cpp, bonuses.cpp,
+// brooms.cpp, scoring.cpp.
 #pragma once
 
 #include "base/codes.h"
@@ -11,9 +13,8 @@ enum Direction : int { DIR_LEFT = 0, DIR_RIGHT = 1, DIR_UP = 2, DIR_DOWN = 3 };
 inline int Opposite(int direction) {
   return direction ^ 1;
 }
-// Arrow key code -> direction, -1 for any other key; and back.
+// Arrow key code -> direction, -1 for any other key.
 int KeyDirection(int keyCode);
-int DirectionKey(int direction);
 CellPos Step(CellPos from, int direction);
 
 struct DrawnPiece {
@@ -42,11 +43,6 @@ bool StepSwap(GameState& g);
 int ListMoves(const Board& board, SwapPair (&moves)[kMaxMoves]);
 SwapPair FindMoves(GameState& g);
 void DetectMatches(GameState& g, int minLength, bool withEffects);
-// True when the board is the one last found quiet (no line of three), so DetectMatches(3,
-// true) would mark nothing and do nothing.
-bool IsQuietBoard(const GameState& g);
-// The same detection on a bare board, with no effects and no draws (for move searches).
-void DetectRuns(Board& board, int minLength);
 Removal RemoveMarked(GameState& g, GameEvents& ev);
 bool StepRemovalPause(GameState& g);
 void RefillSpawnCells(GameState& g);

@@ -1,6 +1,7 @@
-// The state of one game in play: the board, the rules' clocks and flags, the level counter,
-// the level bar's logic and the board effects. One GameState per game screen; a level
-// starts with ResetGameState. The fields marked "kept" survive it (they live for the run).
+// The state of one game in play, in two parts: what lives for the program run (the player's
+// stock and settings, the piece history, the tutorial flag, ...) and what lives for one level
+// (the board, the clocks and flags of the rules, the level counter, the level bar's logic,
+// the board effects). A level starts with a freshly built level part (ResetGameState).
 #pragma once
 
 #include <cstdint>
@@ -61,7 +62,6 @@ struct PlayerRecord {
 struct SwapPair {
   CellPos first;
   CellPos second;
-  int32_t spare = 0;
   bool IsSet() const { return first.column != -1; }
   bool operator==(const SwapPair&) const = default;
 };
@@ -73,26 +73,56 @@ struct LevelSet {
   char backDir[128] = "data/bkgr/";
 };
 
+// The statistics a won level hands to the win panel, in the panel's order.
 struct WinStats {
-  int32_t values[7] = {};  // type, shown score, level score, units, brooms/best shot,
-                           // next bonus icon (the bonus kind; the content picks the
-                           // picture), next bonus kind
+  int32_t gameType = 0;
+  int32_t shownScore = 0;
+  int32_t levelScore = 0;
+  int32_t unitsUsed = 0;
+  int32_t broomsOrBestShot = 0;  // brooms earned on a bonus level, else the best shot
+  int32_t nextBonusIcon = 0;     // the bonus kind; the content picks the picture
+  int32_t nextBonusKind = 0;
 };
 
-struct GameState {
+// What lives for the whole program run: set up once (or from the profile) and carried from
+// level to level.
+struct RunState {
+  // One sequence for the rules and the effects; every level start seeds it again.
   Rng rng;
-  Board board;
-  BoardEffects effects;  // kept: the season mode persists from level to level
-  LevelBar levelBar;
   GameConfig config;
   PlayerRecord record;
-
   int32_t gameType = GAME_ARCADE;
   int32_t difficulty = DIFFICULTY_NORMAL;
+  int32_t brooms = 0;  // the player's stock
+
+  int32_t recentKinds[5] = {};  // the history of DrawPiece
+  int32_t recentCount = 0;
+  bool slideToggle = false;    // alternates diagonal slides when both sides are open
+  bool tutorialPassed = true;  // tools do not play the tutorial; the game sets it false
+  // The season effect's mode: a level without a "SEASON" keeps the one before.
+  uint8_t seasonMode = SEASON_EVENING;
+  CellPos lastHovered;
+  int32_t repeatCount = 0;
+  // The broom erase counters end at 0 after every erase.
+  int32_t broomEraseClock = 0, broomEraseTick = 0, broomEraseFrame = 0;
+
+  // False skips the decorations that draw from Rng (season particles, glints): the rules
+  // play the same way, but the draws and so the boards differ from the game's. Only for
+  // statistics over many runs (teahouse-sim --fast).
+  bool decorations = true;
+  // The broom icon's hit box (the game screen sets it from the icon picture).
+  int32_t broomIconX = 500, broomIconY = 310, broomIconWidth = 64, broomIconHeight = 64;
+};
+
+// What lives for one level. Every level starts with a freshly built one, so each field's
+// start value is written here and nowhere else.
+struct LevelState {
+  Board board;
+  BoardEffects effects;
+  // The game screen sets `height` from the bar picture after the reset.
+  LevelBar levelBar;
 
   // --- Swapping, matching, cascades
-  int32_t recentKinds[5] = {};  // kept
-  int32_t recentCount = 0;      // kept
   int32_t lastCandidate = 0;
   CellPos selected;
   bool hasSelection = false;
@@ -102,8 +132,7 @@ struct GameState {
   bool falling = true;
   bool removing = false;
   int32_t removalClock = 0;
-  bool slideToggle = false;  // kept
-  SwapPair tipCells{{-1, -1}, {-1, -1}, 0};
+  SwapPair tipCells;
 
   // --- Bonuses and brooms
   bool bonusReady = false;
@@ -117,12 +146,10 @@ struct GameState {
   int32_t randomClock = 0;
   bool levelHasTrash = false;
   bool trashShown = false;
-  int32_t brooms = 0;  // kept: the player's stock
   int32_t broomsEarned = 0;
   bool broomArmed = false;
   bool broomErasing = false;
   CellPos broomTarget;
-  int32_t broomEraseClock = 0, broomEraseTick = 0, broomEraseFrame = 0;  // kept
   int32_t broomWindowClock = 0;
   int32_t broomWindowRemovals = 0;
   bool broomAddShowing = false;
@@ -151,12 +178,9 @@ struct GameState {
   bool levelEnded = false;
   bool levelLost = false;
   bool levelWon = false;
-  bool tutorialPassed = true;  // kept; the game sets it false at start-up
   bool tutorialAdded = false;
   bool mouseDrag = false;
   int32_t heldArrow = -1;
-  int32_t repeatCount = 0;  // kept
-  CellPos lastHovered;      // kept
   int32_t tipClock = 0;
   bool tipShowing = false;
   int32_t tipAnimClock = 0;
@@ -164,29 +188,33 @@ struct GameState {
   int32_t cursorPulse = 100;
   bool pulseRising = true;
   int32_t revealLeft = 0, revealTop = 0, revealRight = 0, revealBottom = 0;
-  // The last end-of-level check got past its match test: the board was at rest with no
-  // line on it (what the simulator waits for before its next move).
+  // The end-of-level check of the last update step got past its match test: the board was
+  // at rest with no line on it (what the simulator waits for before its next move).
   bool settled = false;
   bool noMoreMoves = false;
   int32_t outcome = 0;  // LevelOutcome of the ended level
-  // False skips the decorations that draw from Rng (season particles, glints): the rules
-  // play the same way, but the draws and so the boards differ from the game's. Only for
-  // statistics over many runs (teahouse-sim --fast).
-  bool decorations = true;
-  // The broom icon's hit box (the game screen sets it from the icon picture).
-  int32_t broomIconX = 500, broomIconY = 310, broomIconWidth = 64, broomIconHeight = 64;
-  // The last board found at rest with no line on it, and how many moves it had: a board
-  // that has not changed since gives the same answers, so the checks of an idle board
-  // only repeat their draw from Rng. Exact, and it keeps idle steps cheap.
-  Cell quietCells[kCells] = {};
-  int32_t quietMoves = 0;
-  SwapPair quietMoveList[kMaxMoves];  // the moves found on it (the first quietMoves)
-  bool quietValid = false;
-  bool quietFull = false;      // and every spawn cell held a piece (refill and gravity idle)
-  bool quietThisStep = false;  // within one play step: found quiet, cells untouched since
-  bool gravityIdle = false;    // within one play step: refill and gravity changed nothing
   uint64_t playSteps = 0;
   uint64_t steps = 0;
+};
+
+// The moves of the last board found at rest with no line on it, kept while the board's
+// revision stands: the checks of an unchanged board then only repeat their draw from Rng.
+// Not part of the game: it can never be out of date, so a new level needs nothing of it.
+struct IdleBoardCache {
+  uint64_t revision = 0;
+  bool valid = false;
+  int32_t moves = 0;
+  SwapPair moveList[kMaxMoves];  // the first `moves` are the moves found
+  // The spawn cells were full and a refill and gravity step changed nothing on it.
+  bool refillIdle = false;
+  // Within one play step: the refill and gravity just changed nothing.
+  bool gravityIdleNow = false;
+
+  bool Holds(const Board& board) const { return valid && revision == board.Revision(); }
+};
+
+struct GameState : RunState, LevelState {
+  IdleBoardCache idle;
 
   bool IsTimedLevel() const { return gameType == GAME_ARCADE || bonusLevel; }
   bool IsTutorial() const { return levelNumber == 1 && !tutorialPassed; }

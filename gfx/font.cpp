@@ -26,6 +26,10 @@ bool InTable(int64_t c) {
   return c >= 0 && c < 256;
 }
 
+bool Fits(int64_t v, int64_t max) {
+  return v >= 0 && v <= max;
+}
+
 // The numbers of a glyph file: an optional '-' and digits; after a number, any further
 // digits, '.' and '-' belong to it and are skipped ("12.5" reads as 12). Numbers are kept
 // in 64 bits, so a value too large for an int is never wrapped onto a small one (a huge
@@ -139,6 +143,12 @@ int grReadGlyphFile(Font& font, const uint8_t* data, size_t size) {
     ++records;
     if (!InTable(v[0])) continue;
     const int code = int(v[0]);
+    // A corner or width that does not fit its field would wrap onto another place of the
+    // picture (x 65536 onto 0, width 300 onto 44): such a glyph is dropped instead.
+    if (!Fits(v[1], 0xFFFF) || !Fits(v[2], 0xFFFF) || !Fits(v[4], 0xFF)) {
+      ClearGlyph(font, code);
+      continue;
+    }
     font.glyphX[code] = uint16_t(v[1]);
     font.glyphY[code] = uint16_t(v[2]);
     font.glyphWidth[code] = uint8_t(v[4]);

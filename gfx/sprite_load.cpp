@@ -59,12 +59,31 @@ void GreyToRgb565(cFileImage& reader, uint16_t* dst, int pitchPx, int frame, int
     }
 }
 
+// The size of a decoded picture, or false when the reader refused it or it has no pixels a
+// sprite could hold; the reader has logged why.
+bool DecodedSize(cFileImage& reader, FileData data, int& w, int& h) {
+  const int result = reader.LoadFromMemory(std::move(data));
+  w = std::abs(reader.width);
+  h = std::abs(reader.height);
+  return result == 0 && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+}
+
+// A picture file that is there but cannot be shown (no reader for its name, or one that
+// refuses its bytes and logs why).
+void ReportUnreadable(const char* fileName) {
+  grMessageBox(fileName, "unknown file format");
+}
+
 void LoadAlphaImage(Sprite* s) {
   std::unique_ptr<cFileImage> reader = ImageForName(s->alphaFileName);
-  if (!reader || reader->Load(s->alphaFileName) != 0) return;
-  const int w = std::abs(reader->width), h = std::abs(reader->height);
-  // An alpha image that decodes to nothing (a broken JPEG) is ignored like a missing one.
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return;
+  if (!reader) return;
+  FileData data;
+  if (FileLoad(s->alphaFileName, data) == 0) return;  // no alpha image: none is needed
+  int w = 0, h = 0;
+  if (!DecodedSize(*reader, std::move(data), w, h)) {
+    ReportUnreadable(s->alphaFileName);
+    return;
+  }
   if (!reader->IsGrey()) grMessageBox(s->alphaFileName, "Error : alpha format must be gray scale");
   const int length = std::max(reader->imageCount, 1);
   int outW = w, outH = h;
@@ -115,55 +134,53 @@ void LoadSpriteFiles(Sprite* s) {
     std::unique_ptr<cFileImage> reader = ImageForName(s->fileName);
     if (!reader) {
       // Without a reader there is nothing to show: the sprite stays without pixels.
-      grMessageBox(s->fileName, "unknown file format");
+      ReportUnreadable(s->fileName);
       ClipToImage(s);
       return;
     }
-    const int result = reader->LoadFromMemory(std::move(data));
-    const int w = std::abs(reader->width), h = std::abs(reader->height);
-    if (result != 0 && dynamic_cast<cTGAImage*>(reader.get())) {
-      // A TGA the reader does not decode (run-length, an image id, cut short) is refused
-      // rather than shown as noise; the reader has shown "unknown file format" for it, and
-      // the load stops there.
+    int w = 0, h = 0;
+    if (!DecodedSize(*reader, std::move(data), w, h)) {
+      // A picture the reader does not decode (run-length, cut short, no pixels, a broken
+      // JPEG) is refused rather than shown as noise, and the load stops there as after an
+      // unknown format: an alpha image alone would give an invisible sprite.
+      ReportUnreadable(s->fileName);
       ClipToImage(s);
       return;
     }
-    if (result == 0 && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
-      s->time = uint16_t(reader->frameCount > 0 ? std::min(reader->frameCount, 65535) : 1);
-      s->width = int16_t(w);
-      s->height = int16_t(h);
-      s->length = uint16_t(std::clamp(reader->imageCount, 1, 64));
-      const int rows = s->length * h;
-      bool stored = false;
-      if (reader->bpp == 32) {
-        s->alpha = std::make_unique<uint8_t[]>(size_t(w) * rows);
-        s->alphaCols = w;
-        s->alphaRows = rows;
-        stored = CreateMemoryStorage(s, w, rows);
-      } else {
-        stored = CreateSurfaceStorage(s, w, rows) || CreateMemoryStorage(s, w, rows);
-        grLock(s);
-      }
-      if (stored) {
-        const int pitch = s->pitch;
-        for (int i = 0; i < s->length; ++i) {
-          auto* px = reinterpret_cast<uint8_t*>(s->pixels + size_t(i) * h * (pitch / 2));
-          if (reader->bpp == 8 && dynamic_cast<cJPGImage*>(reader.get())) {
-            // The reader converts no grey-scale JPEG to colour; a player expects the grey
-            // picture rather than a black one.
-            GreyToRgb565(*reader, s->pixels + size_t(i) * h * (pitch / 2), pitch / 2, i, w, h);
-            continue;
-          }
-          reader->Convert(std::span<uint8_t>(px, size_t(h) * pitch), i, 2, pitch, 5, 6, 5, 0, 11, 5,
-                          0, 0, w, h);
-          if (s->alpha) {
-            reader->ExtractChannel(
-                std::span<uint8_t>(s->alpha.get() + size_t(i) * h * w, size_t(h) * w), i, 1, w, 8,
-                0, w, h);
-          }
+    s->time = uint16_t(reader->frameCount > 0 ? std::min(reader->frameCount, 65535) : 1);
+    s->width = int16_t(w);
+    s->height = int16_t(h);
+    s->length = uint16_t(std::clamp(reader->imageCount, 1, 64));
+    const int rows = s->length * h;
+    bool stored = false;
+    if (reader->bpp == 32) {
+      s->alpha = std::make_unique<uint8_t[]>(size_t(w) * rows);
+      s->alphaCols = w;
+      s->alphaRows = rows;
+      stored = CreateMemoryStorage(s, w, rows);
+    } else {
+      stored = CreateSurfaceStorage(s, w, rows) || CreateMemoryStorage(s, w, rows);
+      grLock(s);
+    }
+    if (stored) {
+      const int pitch = s->pitch;
+      for (int i = 0; i < s->length; ++i) {
+        auto* px = reinterpret_cast<uint8_t*>(s->pixels + size_t(i) * h * (pitch / 2));
+        if (reader->bpp == 8 && dynamic_cast<cJPGImage*>(reader.get())) {
+          // The reader converts no grey-scale JPEG to colour; a player expects the grey
+          // picture rather than a black one.
+          GreyToRgb565(*reader, s->pixels + size_t(i) * h * (pitch / 2), pitch / 2, i, w, h);
+          continue;
         }
-        if (!s->alpha && !ContainsJpg(s->fileName)) ScanColorKey(s);
+        reader->Convert(std::span<uint8_t>(px, size_t(h) * pitch), i, 2, pitch, 5, 6, 5, 0, 11, 5,
+                        0, 0, w, h);
+        if (s->alpha) {
+          reader->ExtractChannel(
+              std::span<uint8_t>(s->alpha.get() + size_t(i) * h * w, size_t(h) * w), i, 1, w, 8, 0,
+              w, h);
+        }
       }
+      if (!s->alpha && !ContainsJpg(s->fileName)) ScanColorKey(s);
     }
   }
   if (s->alphaFileName[0]) LoadAlphaImage(s);

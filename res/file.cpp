@@ -1,8 +1,11 @@
 #include "res/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -141,7 +144,7 @@ int FileLoad(const char* name, FileData& data) {
   FileClose(f);
   if (got <= 0) return 0;
   bytes.resize(static_cast<size_t>(got));
-  if (EndsWithZ(name)) return PackInflate(bytes.data(), bytes.size(), data);
+  if (EndsWithZ(name)) return PackInflate(bytes.data(), bytes.size(), data, name);
   data = FileData::Own(std::move(bytes));
   return got;
 }
@@ -161,30 +164,57 @@ int FileSave(const char* name, const void* data, int size) {
   return res_detail::SaveWhole(name, data, static_cast<size_t>(size)) ? size : 0;
 }
 
+namespace {
+
+// Creates a temporary file beside `name` that no one else has: a name of this process and
+// call, opened with O_EXCL so that an existing file of that name (another save, or one a
+// crash left behind) is never shared; such a name is skipped for the next. The file gets
+// the permissions a new file would get (the umask applies). -1 when none can be created.
+int CreateTemporary(const std::string& name, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = name + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp~";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
   if (!name || !*name || (size > 0 && !data)) return false;
   const int fail = State().saveFailStage;
   State().saveFailStage = 0;
 
   // The temporary file lives beside the target so that the rename stays on one file system
-  // and is atomic.
-  const std::string temp = std::string(name) + ".tmp~";
-  FileHandle f(std::fopen(temp.c_str(), "wb"));
-  if (!f) {
+  // and is atomic; its name is this save's own, so two saves of one file at once (two
+  // running games, say) each write a whole file of their own, and the rename installs one
+  // of them whole.
+  std::string temp;
+  const int fd = CreateTemporary(name, temp);
+  if (fd < 0) {
     LogPrint("WARNING: cannot write %s\n", name);
     return false;
   }
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
-  if (stat(name, &old) == 0) fchmod(fileno(f.get()), old.st_mode & 07777);
-  bool ok = true;
-  if (size > 0) {
-    const size_t want = fail == 1 ? size / 2 : size;
-    ok = std::fwrite(data, 1, want, f.get()) == want && fail != 1;
-  }
-  ok = ok && std::fflush(f.get()) == 0 && fail != 2;
-  ok = ok && fsync(fileno(f.get())) == 0;
-  ok = (std::fclose(f.release()) == 0) && ok;
+  if (stat(name, &old) == 0) fchmod(fd, old.st_mode & 07777);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  bool ok = WriteAll(fd, bytes, fail == 1 ? size / 2 : size) && fail != 1;
+  ok = ok && fail != 2 && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
   ok = ok && fail != 3 && std::rename(temp.c_str(), name) == 0;
   if (!ok) {
     std::remove(temp.c_str());

@@ -67,7 +67,8 @@ class cFileImage {
 // TGA: uncompressed colour-mapped (type 1), true-colour (type 2) and grey-scale (type 3)
 // pictures of 8, 16, 24 or 32 bits, rows in either order. An 8-bit picture uses its
 // colour map of 256 B, G, R entries, or a grey ramp when it has none. Run-length pictures,
-// pictures with an image id and other colour maps are refused ("unknown file format").
+// pictures with an image id, other colour maps, pictures without pixels (a width or height
+// of 0) and files shorter than their pixels are refused, with a log line that says why.
 class cTGAImage : public cFileImage {
  public:
   cTGAImage();

@@ -119,7 +119,9 @@ void ReadInto(IniEntry& e) {
 // not cached. Null only for a name the cache cannot keep.
 IniEntry* Obtain(const char* file) {
   if (!NameFits(file)) {
-    if (file && *file) LogPrint("WARNING: INI file name too long: %.64s...\n", file);
+    if (file && *file)
+      LogRepeated(file, "INI file name too long", "WARNING: INI file name too long: %.64s...\n",
+                  file);
     return nullptr;
   }
   if (IniEntry* e = Cached(file)) return e;
@@ -158,7 +160,9 @@ const uint16_t* Widen(std::string_view v) {
 
 bool SaveEntry(const IniEntry& e) {
   if (e.unreadable) {
-    LogPrint("WARNING: %s could not be read, so it is not written over\n", e.fileName);
+    // Every setting a player changes tries a save: one line for the file, with a count.
+    LogRepeated(e.fileName, "could not be read, so it is not written over",
+                "WARNING: %s could not be read, so it is not written over\n", e.fileName);
     return false;
   }
   return res_detail::SaveWhole(e.fileName, e.bytes.data(), e.bytes.size());

@@ -16,15 +16,25 @@ using res_detail::State;
 namespace {
 
 // The blob header's size field: a decimal integer of at most 8 characters (leading blanks,
-// optional sign, digits up to the first other character). -1 when it cannot be a size.
+// optional sign, digits up to the first other character). -1 when it holds no number or a
+// negative one.
 long BlobSize(const uint8_t* field) {
   int i = 0;
   while (i < 8 && (field[i] == ' ' || field[i] == '\t')) ++i;
   bool negative = false;
   if (i < 8 && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  const int digits = i;
   long value = 0;
   while (i < 8 && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
+  if (i == digits) return -1;
   return negative && value ? -1 : value;
+}
+
+// The two bytes every zlib stream starts with: deflate with a window of at most 32 KB, and
+// a check value that makes them a multiple of 31. A gzip file or a bare deflate stream
+// fails this.
+bool IsZlibHeader(const uint8_t* p, size_t size) {
+  return size >= 2 && (p[0] & 0x0F) == 8 && (p[0] >> 4) <= 7 && ((p[0] << 8) | p[1]) % 31 == 0;
 }
 
 bool EndsWithZ(const char* name) {
@@ -37,17 +47,20 @@ bool InImage(const OpenPack& pack, const uint8_t* p) {
   return !pack.image.empty() && p >= base && p < base + pack.image.size();
 }
 
-void Register(const char* name, const uint8_t* data, uint32_t size) {
+// A damaged archive can raise these for every record: each kind is logged once with a count.
+void Register(const char* archive, const char* name, const uint8_t* data, uint32_t size) {
   auto& members = State().members;
   for (const PackMember& m : members)
     if (PackNamesMatch(m.name, name)) return;  // the first registration wins
   if (std::strlen(name) >= static_cast<size_t>(kPackNameSize)) {
     // The table keeps 43 characters; a cut name would serve the wrong file.
-    LogPrint("WARNING: archive member name too long, skipped: %.64s...\n", name);
+    LogRepeated(archive, "archive member name too long, skipped",
+                "WARNING: archive %s: member name too long, skipped: %.64s...\n", archive, name);
     return;
   }
   if (members.size() >= static_cast<size_t>(kPackMaxMembers)) {
-    LogPrint("WARNING: archive member table full, skipped: %s\n", name);
+    LogRepeated(archive, "archive member table full, skipped",
+                "WARNING: archive %s: member table full, skipped: %s\n", archive, name);
     return;
   }
   PackMember m;
@@ -84,13 +97,28 @@ bool PackNamesMatch(const char* a, const char* b) {
   return false;
 }
 
-int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data) {
+int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data, const char* name) {
   data.Reset();
-  if (!blob || blobSize < static_cast<size_t>(kBlobHeaderSize)) return 0;
+  const char* what = name && *name ? name : "compressed data";
+  if (!blob) return 0;
+  if (blobSize < static_cast<size_t>(kBlobHeaderSize)) {
+    LogPrint("WARNING: %s: compressed file shorter than its header, not loaded\n", what);
+    return 0;
+  }
   const long want = BlobSize(blob + 8);
-  if (want <= 0) return 0;
+  if (want == 0) return 0;  // an empty file, which counts as missing
+  if (want < 0) {
+    LogPrint("WARNING: %s: compressed file without a size in its header, not loaded\n", what);
+    return 0;
+  }
   if (want > kBlobMaxSize) {
-    LogPrint("WARNING: compressed data claims %ld bytes, refused\n", want);
+    LogPrint("WARNING: %s: compressed data claims %ld bytes, refused\n", what, want);
+    return 0;
+  }
+  const uint8_t* stream = blob + kBlobHeaderSize;
+  const size_t streamSize = blobSize - kBlobHeaderSize;
+  if (!IsZlibHeader(stream, streamSize)) {
+    LogPrint("WARNING: %s: not a zlib stream, not loaded\n", what);
     return 0;
   }
 
@@ -99,8 +127,8 @@ int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data) {
   std::vector<uint8_t> out;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return 0;
-  zs.next_in = const_cast<Bytef*>(blob + kBlobHeaderSize);
-  zs.avail_in = static_cast<uInt>(blobSize - kBlobHeaderSize);
+  zs.next_in = const_cast<Bytef*>(stream);
+  zs.avail_in = static_cast<uInt>(streamSize);
   size_t cap = std::min<size_t>(static_cast<size_t>(want), 4 * blobSize + 4096);
   int rc = Z_OK;
   for (;;) {
@@ -108,22 +136,49 @@ int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data) {
     zs.next_out = out.data() + zs.total_out;
     zs.avail_out = static_cast<uInt>(cap - zs.total_out);
     rc = inflate(&zs, Z_FINISH);
-    if (rc == Z_STREAM_END || zs.total_out < cap) break;  // done, or the input ran out
-    if (cap == static_cast<size_t>(want)) break;          // limited to the header's size
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;   // the end, or a failure
+    if (zs.total_out < cap) break;                // the input ran out
+    if (cap == static_cast<size_t>(want)) break;  // limited to the header's size
     cap = std::min<size_t>(static_cast<size_t>(want), cap * 2);
   }
   const size_t got = zs.total_out;
+  if (rc == Z_OK || rc == Z_BUF_ERROR) {
+    // The header's size is reached (or the input ran out) before the stream's end. One more
+    // step tells a stream that goes on past that size, which is only cut to it, from one
+    // that is damaged or itself cut short.
+    uint8_t probe[256];
+    zs.next_out = probe;
+    zs.avail_out = sizeof probe;
+    const int more = inflate(&zs, Z_FINISH);
+    if (more == Z_STREAM_END || zs.total_out > got) {
+      rc = Z_STREAM_END;
+    } else if (more != Z_OK && more != Z_BUF_ERROR) {
+      rc = more;
+    }
+  }
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END && got < static_cast<size_t>(want))
-    LogPrint("WARNING: compressed data ends early (%zu of %ld bytes)\n", got, want);
+  // Bytes that came before a failure are not the file: a damaged file is a missing one, so
+  // that nothing is built from half of it (or saved over it).
+  if (rc != Z_STREAM_END) {
+    if (rc == Z_MEM_ERROR) {
+      LogPrint("WARNING: %s: out of memory while inflating, not loaded\n", what);
+    } else if (rc == Z_OK || rc == Z_BUF_ERROR) {
+      LogPrint("WARNING: %s: compressed data ends early (%zu of %ld bytes), not loaded\n", what,
+               got, want);
+    } else {
+      LogPrint("WARNING: %s: corrupt compressed data, not loaded\n", what);
+    }
+    return 0;
+  }
   if (got == 0) return 0;
   out.resize(got);
   data = FileData::Own(std::move(out));
   return static_cast<int>(got);
 }
 
-int PackScan(const uint8_t* image, size_t size, int mode) {
+int PackScan(const uint8_t* image, size_t size, int mode, const char* archive) {
   if (!image || size < 1) return 0;
+  if (!archive || !*archive) archive = "(in memory)";
   const int version = image[0];
   size_t pos = 1;
   int records = 0;
@@ -138,7 +193,7 @@ int PackScan(const uint8_t* image, size_t size, int mode) {
     const void* nul = std::memchr(image + nameAt, 0, room);
     if (!nul) {
       if (room < 1024) {
-        LogPrint("WARNING: archive record name runs past the end of the archive\n");
+        LogPrint("WARNING: archive %s: record name runs past the end of the archive\n", archive);
         break;
       }
       pos += 4;  // no name within 1024 bytes: read on from just after the size field
@@ -152,10 +207,11 @@ int PackScan(const uint8_t* image, size_t size, int mode) {
     size_t dataAt = nameAt + nameLen + 1;
     if (version > 1 && (dataAt & 1)) ++dataAt;
     if (dataAt > size || n > size - dataAt) {
-      LogPrint("WARNING: archive member %.64s runs past the end of the archive\n", name);
+      LogPrint("WARNING: archive %s: member %.64s runs past the end of the archive\n", archive,
+               name);
       break;
     }
-    if (mode == PACK_REGISTER) Register(name, image + dataAt, n);
+    if (mode == PACK_REGISTER) Register(archive, name, image + dataAt, n);
     if (mode == PACK_UNREGISTER) Unregister(name, image, size);
     ++records;
     pos = dataAt + n;
@@ -198,7 +254,7 @@ bool PackOpen(const char* name) {
   // entry and moving the entry keeps it), so member pointers stay valid.
   packs.push_back(std::move(pack));
   const OpenPack& added = packs.back();
-  PackScan(added.image.data(), added.image.size(), PACK_REGISTER);
+  PackScan(added.image.data(), added.image.size(), PACK_REGISTER, added.name);
   return true;
 }
 
@@ -206,7 +262,7 @@ void PackClose(const char* name) {
   auto& packs = State().packs;
   for (auto it = packs.begin(); it != packs.end(); ++it) {
     if (PackNamesMatch(it->name, name)) {
-      PackScan(it->image.data(), it->image.size(), PACK_UNREGISTER);
+      PackScan(it->image.data(), it->image.size(), PACK_UNREGISTER, it->name);
       // Anything still pointing into the image (a duplicate name that never unregistered)
       // must not outlive it.
       const uint8_t* base = it->image.data();
@@ -225,7 +281,7 @@ int PackFind(const char* name, FileData& data) {
   for (const PackMember& m : State().members) {
     if (!PackNamesMatch(m.name, name)) continue;
     if (m.size == 0) return 0;
-    if (EndsWithZ(m.name)) return PackInflate(m.data, m.size, data);
+    if (EndsWithZ(m.name)) return PackInflate(m.data, m.size, data, m.name);
     data = FileData::View(m.data, m.size);
     return static_cast<int>(m.size);
   }

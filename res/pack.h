@@ -20,9 +20,11 @@ inline constexpr int kBlobHeaderSize = 16;
 inline constexpr int kBlobMaxSize = 64 * 1024 * 1024;
 
 // Inflates a compressed blob into a new owned buffer. Returns the inflated size: the size in
-// the header, or what the stream yields if that is less. 0 (and `data` empty) for a blob
-// shorter than its header, a size of 0, a negative size or one above kBlobMaxSize.
-int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data);
+// the header, or what a complete stream yields if that is less. 0 (and `data` empty) for a
+// blob shorter than its header, a size of 0, a negative size or one above kBlobMaxSize, and
+// for a stream that fails to decode (not a zlib stream, corrupt, or ending early): a damaged
+// file counts as missing. Every refusal but the empty file is logged, naming `name`.
+int PackInflate(const uint8_t* blob, size_t blobSize, FileData& data, const char* name = nullptr);
 
 // Loads the archive file whole and registers its members. False (with a log line) when the
 // file is missing, already open, or the table of open archives is full.
@@ -36,7 +38,8 @@ int PackFind(const char* name, FileData& data);
 
 enum PackScanMode : int { PACK_UNREGISTER = 0, PACK_REGISTER = 1, PACK_WALK = 2 };
 // Walks the member records of an archive image; returns the number of whole records seen.
-int PackScan(const uint8_t* image, size_t size, int mode);
+// `archive` names the image in log lines.
+int PackScan(const uint8_t* image, size_t size, int mode, const char* archive = nullptr);
 // True when `p` lies inside the image of an open archive.
 bool PackOwns(const void* p);
 // Names match ignoring case ('a'-'z' only) when equal, or when one is the other followed by

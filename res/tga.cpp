@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "platform/platform.h"
 #include "res/image.h"
 #include "res/image_sample.h"
 
@@ -66,15 +65,16 @@ int cTGAImage::LoadFromMemory(FileData data) {
       why = "has a colour map other than 256 entries of 24 bits";
     else if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
       why = "has an unsupported pixel depth";
+    else if (w == 0 || h == 0)
+      why = "has no pixels (its width or height is 0)";
     else if (w > kImageMaxSide || h > kImageMaxSide)
       why = "is too large";
     else if (size < pixelsAt + static_cast<size_t>(w) * h * (depth / 8))
       why = "is shorter than its pixel data";
   }
   if (why) {
-    // The picture cannot be shown; say so once, the way every unreadable picture is reported.
+    // The picture cannot be shown: the log says why, and the sprite loader tells the player.
     LogPrint("WARNING: TGA %s %s\n", name_.c_str(), why);
-    plat::MessageBox(name_.c_str(), "unknown file format");
     return 1;
   }
   std::memcpy(header0, b, 4);

@@ -117,6 +117,21 @@ CSoundDX* NewSilent(const CSound* like) {
   return static_cast<CSoundDX*>(AddToLib(std::move(s)));
 }
 
+// A silent sound for a name that is neither a sound of the set nor a sound file. Each name
+// is logged once per run; a run of them (a damaged set) once, with a count.
+CSoundDX* MissingSound(const char* name, uint32_t mode) {
+  SoundSystem& snd = Snd();
+  auto s = std::make_unique<CSoundDX>();
+  CopyName(s->name, name);
+  s->sndMode = mode == SNDTYPE_MUSIC ? SNDTYPE_MUSIC : SNDTYPE_SOUND;
+  if (snd.warnedFiles.insert(name).second) {
+    const char* set = snd.soundSet.empty() ? "the sound set" : snd.soundSet.c_str();
+    LogRepeated(set, "sounds the set does not have", "WARNING: sound set %s has no sound %s\n", set,
+                name);
+  }
+  return static_cast<CSoundDX*>(AddToLib(std::move(s)));
+}
+
 void ReleaseFinishedAuto() {
   auto& lib = Snd().lib;
   for (size_t i = 0; i < lib.size(); ++i) {
@@ -175,6 +190,8 @@ void SoundResetLibraryState() {
   s.seed = kSoundSeedStart;
   s.currentMusic = s.nextMusic = nullptr;
   s.warnedFiles.clear();
+  s.soundSet.clear();
+  s.loadingSet.clear();
 }
 
 // ---- Volume ---------------------------------------------------------------------------
@@ -240,7 +257,13 @@ CSoundDX* LoadSoundSection(const char* iniFile, const char* section) {
 
 void LoadSoundSet(const char* iniFile) {
   Guard g(Snd().lock);
-  for (const std::string& section : IniListSections(iniFile)) {
+  const std::string set = iniFile ? iniFile : "";
+  Snd().soundSet = set;
+  Snd().loadingSet = set;
+  const std::vector<std::string> sections = IniListSections(iniFile);
+  if (sections.empty())
+    LogPrint("WARNING: sound set %s is missing or holds no sounds\n", set.c_str());
+  for (const std::string& section : sections) {
     if (NameEquals(section.c_str(), "main")) continue;
     const char* sec = section.c_str();
     if (!IniGetStdString(iniFile, sec, "name").empty()) {
@@ -256,7 +279,13 @@ void LoadSoundSet(const char* iniFile) {
       std::string variant = IniGetStdString(iniFile, sec, key);
       if (variant.empty()) break;
       CSound* v = FindSound(variant.c_str());
-      if (!v) v = LoadSoundSection(iniFile, variant.c_str());
+      if (!v) {
+        if (IniGetStdString(iniFile, variant.c_str(), "name").empty())
+          LogRepeated(set.c_str(), "event variants that are no sound of the set",
+                      "WARNING: sound set %s: event %s names %s, which is no sound of the set\n",
+                      set.c_str(), sec, variant.c_str());
+        v = LoadSoundSection(iniFile, variant.c_str());
+      }
       ev->variants[ev->variantCount] = v;
       ev->variantCount = ev->variantCount + 1;
     }
@@ -265,6 +294,7 @@ void LoadSoundSet(const char* iniFile) {
       for (int i = 0; i < static_cast<int>(ev->variantCount); ++i)
         ev->variants[i]->rSquared = ev->rSquared;
   }
+  Snd().loadingSet.clear();
 }
 
 CSoundDX* Instantiate(CSound* sound) {
@@ -311,6 +341,10 @@ CSoundDX* GetSound(const char* name, uint32_t mode) {
   if (!name || !*name) return nullptr;
   Guard g(Snd().lock);
   if (CSound* s = FindSound(name)) return Instantiate(s);
+  // A name the library lacks is tried as a file, but only when it names one: a sound name
+  // ("defeat") is no file, and when a damaged set lacks them all, trying each as a file
+  // would only fill the log. Such a name gives a silent sound, and one line for the set.
+  if (!CreateReader(name)) return MissingSound(name, mode);
   return LoadSoundFile(name, mode);
 }
 

@@ -98,15 +98,20 @@ void CreateBuffer(CSoundDX* sound) {
   SoundSystem& s = Snd();
   Guard g(s.lock);
   if (!s.devicePresent || !sound || !sound->fileName[0]) return;
+  // While a sound set loads, its faults are counted against it: a set naming many files
+  // that are not there logs that once, with a count.
+  const char* from = s.loadingSet.empty() ? sound->fileName : s.loadingSet.c_str();
   std::unique_ptr<CFileSND> reader = CreateReader(sound->fileName);
   if (!reader) {
     if (s.warnedFiles.insert(sound->fileName).second)
-      LogPrint("WARNING: sound file %s: unknown file format\n", sound->fileName);
+      LogRepeated(from, "sound files of unknown format",
+                  "WARNING: sound file %s: unknown file format\n", sound->fileName);
     return;
   }
   if (reader->Open(sound->fileName) != 0) {
     if (s.warnedFiles.insert(sound->fileName).second)
-      LogPrint("WARNING: sound file %s cannot be read\n", sound->fileName);
+      LogRepeated(from, "sound files that cannot be read",
+                  "WARNING: sound file %s cannot be read\n", sound->fileName);
     return;
   }
   sound->bytesStreamed = 0;

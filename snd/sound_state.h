@@ -27,6 +27,10 @@ struct SoundSystem {
   // Files already reported as unreadable: a misspelt name played on every click is logged
   // once per run, not once per click.
   std::set<std::string> warnedFiles;
+  // The sound set last loaded, named in warnings about sounds it lacks; and the one being
+  // loaded, while it is: one damaged set logs each kind of fault once, with a count.
+  std::string soundSet;
+  std::string loadingSet;
 
   bool devicePresent = false;
   bool outputOpen = false;

@@ -71,7 +71,7 @@ void BM_CopyState(benchmark::State& state) {
   auto b = std::make_unique<GameState>();
   for (auto _ : state) {
     *b = *a;
-    benchmark::DoNotOptimize(b->board.cells[0]);
+    benchmark::DoNotOptimize(b->board.Cells()[0]);
   }
 }
 BENCHMARK(BM_CopyState);

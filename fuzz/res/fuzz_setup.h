@@ -1,5 +1,7 @@
 // Shared start-up of the resource fuzz targets: every file they write (the INI setters' saves,
-// the log) goes to a scratch directory of their own, never into the source tree.
+// the log) goes to a scratch directory of their own, never into the source tree, and the
+// platform's notices (message boxes for refused files, expected for most inputs) are
+// dropped, so that libFuzzer's output shows only real findings.
 #pragma once
 
 #include <limits.h>
@@ -11,6 +13,8 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace fuzz_setup {
 
@@ -54,6 +58,7 @@ inline void EnterScratchDir(int* argc, char*** argv) {
   }
   std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   dir += "/teahouse_fuzz_XXXXXX";
+  plat::SetLogSink([](const char*) {});
   if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) return;
   ScratchDir() = dir;
   std::atexit(RemoveScratchDir);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -127,6 +128,73 @@ TEST_F(Log, FormattedTextIsCutAt1024Characters) {
   ASSERT_NE(body, std::string::npos);
   EXPECT_EQ(text.size() - body, 1024u);
   EXPECT_EQ(text.find('|'), std::string::npos);
+}
+
+// The log's lines after the two header lines.
+std::vector<std::string> Body(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end())
+                          : std::vector<std::string>{};
+}
+
+TEST_F(Log, RepeatedWarningsOfOneKindFromOneFileAreWrittenOnceWithACount) {
+  // Each step: a repeatable warning (file, kind, text), or a plain line when file is null.
+  struct Step {
+    const char* file;
+    const char* kind;
+    const char* text;
+  };
+  const struct {
+    const char* label;
+    std::vector<Step> steps;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a single warning has no count", {{"a.pk", "name too long", "W a1"}}, {"W a1"}},
+      {"a run of one kind is counted until the log closes",
+       {{"a.pk", "name too long", "W a1"},
+        {"a.pk", "name too long", "W a2"},
+        {"a.pk", "name too long", "W a3"}},
+       {"W a1", "WARNING: a.pk: name too long, 2 more times"}},
+      {"another line ends the run",
+       {{"a.pk", "k", "W a1"},
+        {"a.pk", "k", "W a2"},
+        {nullptr, nullptr, "plain"},
+        {"a.pk", "k", "W a3"}},
+       {"W a1", "WARNING: a.pk: k, 1 more time", "plain", "W a3"}},
+      {"another kind from the same file starts its own run",
+       {{"a.pk", "k1", "W 1"}, {"a.pk", "k2", "W 2"}, {"a.pk", "k2", "W 3"}},
+       {"W 1", "W 2", "WARNING: a.pk: k2, 1 more time"}},
+      {"the same kind from another file starts its own run",
+       {{"a.pk", "k", "W 1"}, {"a.pk", "k", "W 2"}, {"b.pk", "k", "W 3"}},
+       {"W 1", "WARNING: a.pk: k, 1 more time", "W 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LogReset();
+    for (const Step& s : c.steps) {
+      if (s.file) {
+        LogRepeated(s.file, s.kind, "%s\n", s.text);
+      } else {
+        LogPrint("%s\n", s.text);
+      }
+    }
+    LogReset();
+    EXPECT_EQ(Body(Read("gerr.log")), c.lines);
+  }
+}
+
+TEST_F(Log, ACountStillOpenIsWrittenWhenTheProgramEnds) {
+  EXPECT_EXIT(
+      {
+        LogRepeated("snd.ini", "no such sound", "W 1\n");
+        LogRepeated("snd.ini", "no such sound", "W 2\n");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Body(Read("gerr.log")),
+            (std::vector<std::string>{"W 1", "WARNING: snd.ini: no such sound, 1 more time"}));
 }
 
 }  // namespace

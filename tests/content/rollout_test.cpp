@@ -504,9 +504,7 @@ TEST_F(WinPanel, TheNextBonusIconIsTheFirstColourPictureOfTheBonus) {
   }
   // From the rules' statistics: the kind picks the picture.
   CRollOut_Win& p = Make(kPresetWinPuzzle);
-  WinStats stats;
-  const int values[7] = {GAME_PUZZLE, 300, 200, 12, 90, BONUS_QUAKE, BONUS_QUAKE};
-  std::copy(values, values + 7, stats.values);
+  const WinStats stats = {GAME_PUZZLE, 300, 200, 12, 90, BONUS_QUAKE, BONUS_QUAKE};
   p.SetWinStats(stats);
   EXPECT_EQ(p.nextBonusIcon, r.colouredBonus[CB_QUAKE][COLOUR_BLUE].get());
   EXPECT_EQ(p.nextBonusKind, BONUS_QUAKE);

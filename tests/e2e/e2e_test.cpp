@@ -173,11 +173,37 @@ TEST_F(E2E, ScriptedRunOfHundredsOfFramesEndsCleanly) {
                 "click 5 5 right\nkey down 16\nwait 3000\nkey up 16\nwait 800\n"),
             0)
       << ReadFile(dir + ".err");
-  // The centred window on the headless 1920 x 1080 screen; everything else as read.
+  // The centred window on the headless 1920 x 1080 screen; everything else as read, but
+  // for the screen mode: a fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"name", "TeahouseE2E"}, {"x", "640"},          {"y", "300"},      {"xs", "640"},
-      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "0"}};
+      {"ys", "480"},           {"AlwaysActive", "0"}, {"Minimize", "0"}, {"FullScreen", "1"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
+}
+
+TEST_F(E2E, AFirstRunQuitBeforeANameLeavesMainWithAnEmptyLastPlayer) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n", {"--window"}), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), "[MAIN]\r\nMAIN_PLAYER=\r\nmain_name=MAIN\r\n");
+  // --window kept the run windowed and is not remembered.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+}
+
+TEST_F(E2E, ThePlayersSettingsAreAppliedAtStartAndSavedAtTheEnd) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  const std::string profiles =
+      "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+      "main_name=Ann\r\n";
+  WriteFile(dir + "/profiles.ini", profiles);
+  EXPECT_EQ(Run(dir, "wait 100\nquit\n"), 0) << ReadFile(dir + ".err");
+  // Windowed as the player chose; the shutdown save filled in the rest of the record.
+  EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+            std::make_pair(std::string("FullScreen"), std::string("0")));
+  const std::string after = ReadFile(dir + "/profiles.ini");
+  EXPECT_NE(after.find("MAIN_BUBBLES=1\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("MAIN_SCREENMODE=0\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("ARCADE_HARDBROOMCOUNT=0\r\n"), std::string::npos) << after;
 }
 
 TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
@@ -185,10 +211,10 @@ TEST_F(E2E, QuitWritesTheWindowSettingsBackInOrder) {
   EXPECT_EQ(Run(dir, "wait 100\nquit\nwait 100000\n"), 0) << ReadFile(dir + ".err");
   // Missing keys read as 0: a window at 0, 0 (on screen, so not centred) of size 0 x 0.
   // Written in the order FullScreen, x, y, xs, ys, each new key going to the top of the
-  // section, so they read back in the reverse order.
+  // section, so they read back in the reverse order. A fresh player plays full screen.
   const std::vector<std::pair<std::string, std::string>> want = {
       {"ys", "0"}, {"xs", "0"},         {"y", "0"},
-      {"x", "0"},  {"FullScreen", "0"}, {"name", "TeahouseE2E"}};
+      {"x", "0"},  {"FullScreen", "1"}, {"name", "TeahouseE2E"}};
   EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")), want);
 }
 
@@ -205,10 +231,11 @@ TEST_F(E2E, CommandLineScreenModeHoldsForThatRunOnly) {
   EXPECT_EQ(Run(dir, "", {"--scale", "0"}), 2);
 }
 
-TEST_F(E2E, WithoutANameTheGameStartsAndEndsWritingNothing) {
+TEST_F(E2E, WithoutANameTheGameStartsAndWritesOnlyTheProfiles) {
   const std::string ini = "[main]\nx=5\ny=6\nFullScreen=1\n";
   const std::string dir = MakeWorkDir("w", ini);
-  const std::set<std::string> before = Listing(dir);
+  std::set<std::string> before = Listing(dir);
+  before.insert("profiles.ini");  // start-up still loads the profiles, which makes the file
   EXPECT_EQ(Run(dir, "wait 1000\n"), 0) << ReadFile(dir + ".err");
   EXPECT_EQ(ReadFile(dir + "/game.ini"), ini);
   std::set<std::string> after = Listing(dir);
@@ -313,6 +340,72 @@ TEST_F(E2E, SecondWindowedStartRaisesTheFirstWhileHeadlessRunsGoOn) {
   EXPECT_EQ(Wait(pid), 0) << ReadFile(first + ".err");
   EXPECT_NE(ReadFile(first + "/game.ini"), kDefaultIni) << "the settings are written back";
   EXPECT_FALSE(Exists(socket));
+}
+
+// Through the real menus with the mouse: options (sound and music sliders, piece style,
+// OK), two help pages, the score table, back to the main menu; the profile written at the
+// end is compared byte for byte.
+TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  WriteFile(dir + "/profiles.ini",
+            "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_BUBBLES=1\r\n"
+            "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n");
+  const char* script =
+      "frame 25\n"
+      "wait 4500\n"  // loading, gates, darkening, the main menu fades in
+      "move 320 268\nclick 320 268\nwait 300\n"  // Options
+      "move 328 274\nclick 328 274\nwait 100\n"  // sound at the slider's middle
+      "move 378 334\nclick 378 334\nwait 100\n"  // music at three quarters
+      "move 572 180\nclick 572 180\nwait 100\n"  // the other piece style
+      "move 320 426\nclick 320 426\nwait 300\n"  // OK
+      "move 320 344\nclick 320 344\nwait 300\n"  // How to play
+      "move 438 30\nclick 438 30\nwait 300\n"    // the next page
+      "shot help.png\n"
+      "key tap 27\nwait 300\n"
+      "move 320 306\nclick 320 306\nwait 300\n"  // Best scores
+      "shot scores.png\n"
+      "key tap 27\nwait 300\n"
+      "shot main.png\n"
+      "quit\n";
+  EXPECT_EQ(Run(dir, script), 0) << ReadFile(dir + ".err");
+  std::string want = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\n";
+  for (const char* type : {"ARCADE", "PUZZLE"})
+    for (const char* d : {"HARD", "MEDIUM", "EASY"})
+      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
+        want += std::string(type) + "_" + d + field + "\r\n";
+  want +=
+      "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=0.500000\r\n"
+      "MAIN_MUSICVOLUME=0.750000\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
+      "MAIN_SCREENMODE=0\r\nmain_name=Ann\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+  for (const char* shot : {"help.png", "scores.png", "main.png"})
+    EXPECT_TRUE(Exists(dir + "/" + shot)) << shot;
+}
+
+// A first start: the name panel over the fading-in main menu, a name typed, then Escape,
+// "yes" in the quit confirmation and the closing screen, which ends the program by itself.
+TEST_F(E2E, AFirstStartAsksANameAndLeavesThroughTheClosingScreen) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  const char* script =
+      "frame 25\nwait 5200\nshot name.png\n"
+      "type Mei\nkey tap 13\nwait 1500\n"
+      "key tap 27\nwait 1500\nshot confirm.png\n"
+      "key tap 37\nkey tap 13\n"  // from "no" to "yes"
+      "wait 6000\nshot after.png\n";
+  EXPECT_EQ(Run(dir, script, {"--window"}), 0) << ReadFile(dir + ".err");
+  EXPECT_TRUE(Exists(dir + "/name.png"));
+  EXPECT_TRUE(Exists(dir + "/confirm.png"));
+  EXPECT_FALSE(Exists(dir + "/after.png")) << "the closing screen should have ended the run";
+  std::string want = "[MAIN]\r\nMAIN_PLAYER=Mei\r\nmain_name=MAIN\r\n[Mei]\r\n";
+  for (const char* type : {"ARCADE", "PUZZLE"})
+    for (const char* d : {"HARD", "MEDIUM", "EASY"})
+      for (const char* field : {"BROOMCOUNT=0", "SCORES=0", "TOPMAP=1", "MAP=1"})
+        want += std::string(type) + "_" + d + field + "\r\n";
+  want +=
+      "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
+      "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
+      "main_name=Mei\r\n";
+  EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
 }
 
 }  // namespace

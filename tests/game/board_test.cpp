@@ -60,7 +60,7 @@ TEST(Board, SpawnCellsDoNotShiftTheBoardAndAnEmptyBoardUsesTheStartValues) {
 TEST(Board, FullBoardStaysLeftOfTheBroomIcon) {
   const BoardArea area = LoadBoardArea(TEAHOUSE_SOURCE_DIR "/data/interface/interface.ini");
   Board b;
-  for (Cell& cell : b.cells) cell.kind = CELL_NORMAL;
+  for (Cell& cell : b.EditCells()) cell.kind = CELL_NORMAL;
   b.ComputeOrigin(area);
   EXPECT_GE(b.boardLeft, 0);
   EXPECT_LT(b.boardLeft + kColumns * kCellPitch, 500);

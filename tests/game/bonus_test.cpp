@@ -275,3 +275,63 @@ TEST(Broom, KeyArmsOnlyWithBroomsAndTime) {
   EXPECT_FALSE(g.broomArmed);
   EXPECT_EQ(ev.Count("cursor 0"), 1);
 }
+
+// However large the radius, a bomb's square is the board at most: every piece is hit and
+// nothing outside the board is visited.
+TEST(Bomb, AnyRadiusStopsAtTheBoard) {
+  for (int radius : {12, 13, 100000, 2147483647}) {
+    GameState g;
+    StartPlay(g, {});
+    Checker(g);
+    g.config.bombBoomRadius = radius;
+    for (int c = 0; c <= 2; ++c) g.board.CellAt(c, 10).piece = PIECE_SCROLL;
+    g.board.CellAt(0, 10).bonus = BONUS_BOMB;
+    DetectMatches(g, 3, true);
+    EXPECT_EQ(Marked(g.board), kCells) << "radius " << radius;
+  }
+}
+
+// A timed puzzle bonus level whose time is up with cells left: with no broom armed the
+// brooms could never be used, so the level is lost at once; with one armed the player may
+// still erase with it (it stays armed there), and the defeat follows when the brooms are gone.
+TEST(Broom, AnArmedBroomOutlastsTheTimeOfAPuzzleBonusLevel) {
+  for (const bool armed : {false, true}) {
+    GameState g;
+    StartPlay(g, {"AABA", "CDEC", "ECDE"});
+    g.gameType = GAME_PUZZLE;
+    g.bonusLevel = true;
+    g.levelCounter = 0;
+    g.brooms = 2;
+    RecordingEvents ev;
+    if (armed) ArmBroom(g, ev);
+    Update(g, ev);
+    if (!armed) {
+      EXPECT_TRUE(g.levelLost) << "unarmed brooms cannot be used once the time is up";
+      continue;
+    }
+    ASSERT_FALSE(g.levelEnded) << "an armed broom can still be used";
+    auto pieces = [&g] {
+      int n = 0;
+      for (const Cell& cell : g.board.Cells()) n += cell.piece != 0;
+      return n;
+    };
+    const CellPos targets[] = {{3, 2}, {2, 2}};
+    for (const CellPos& at : targets) {
+      ASSERT_TRUE(g.broomArmed);
+      const int before = pieces();
+      const Point p = CellPoint(g, at.column, at.row);
+      OnKeyDown(g, ev, kKeyLeftButton, p.x, p.y);
+      OnKeyUp(g, kKeyLeftButton);
+      ASSERT_TRUE(g.broomErasing) << at.column << "," << at.row;
+      for (int i = 0; i < 200 && g.broomErasing; ++i) Update(g, ev);
+      EXPECT_EQ(pieces(), before - 1) << "the broom erased one piece";
+      for (int i = 0; i < 50 && !g.levelEnded && g.brooms > 0; ++i) Update(g, ev);
+      if (g.brooms > 0) {
+        EXPECT_FALSE(g.levelEnded) << "a broom is left, still armed";
+      }
+    }
+    EXPECT_EQ(g.brooms, 0);
+    for (int i = 0; i < 50 && !g.levelEnded; ++i) Update(g, ev);
+    EXPECT_TRUE(g.levelLost) << "the brooms are gone: the level is lost";
+  }
+}

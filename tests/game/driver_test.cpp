@@ -48,14 +48,14 @@ TEST(Driver, ALevelStartsEmptyFadesInAndFillsFromTheSpawnCells) {
   GameState g;
   RecordingEvents ev;
   BeginLevel(g, ev, setup, 2, 77);
-  for (const Cell& cell : g.board.cells)
+  for (const Cell& cell : g.board.Cells())
     EXPECT_EQ(cell.piece != 0, cell.lock != 0) << "only locked cells start with a piece";
   EXPECT_FALSE(g.PlayBegun());
   RunUntilReady(g, ev);
   ASSERT_TRUE(ReadyForInput(g));
   EXPECT_TRUE(g.trashShown);
   int empty = 0;
-  for (const Cell& cell : g.board.cells)
+  for (const Cell& cell : g.board.Cells())
     if (IsPlayable(cell) && cell.piece == 0 && cell.bonus != BONUS_TRASH) ++empty;
   EXPECT_EQ(empty, 0);
   EXPECT_GT(ev.Count("sound elem_down"), 0);
@@ -131,7 +131,7 @@ TEST(Driver, ArrowsMoveTheCursorAndWrapPastHoles) {
 }
 
 TEST(Driver, LoseAndWinCommands) {
-  for (int code : {2, 3}) {
+  for (int code : {COMMAND_LOSE, COMMAND_WIN}) {
     ResReset();
     const HeadlessSetup setup = FixtureSetup("puzzle.ini", GAME_PUZZLE);
     GameState g;
@@ -142,12 +142,12 @@ TEST(Driver, LoseAndWinCommands) {
     EXPECT_TRUE(GameCommand(g, code));
     for (int i = 0; i < 100 && !g.levelEnded; ++i) Update(g, ev);
     EXPECT_TRUE(g.levelEnded);
-    EXPECT_EQ(g.outcome, code == 2 ? OUTCOME_DEFEAT : OUTCOME_WIN);
+    EXPECT_EQ(g.outcome, code == COMMAND_LOSE ? OUTCOME_DEFEAT : OUTCOME_WIN);
   }
   GameState g;
-  EXPECT_TRUE(GameCommand(g, 4));
+  EXPECT_TRUE(GameCommand(g, COMMAND_BROOMS));
   EXPECT_EQ(g.brooms, 777);
-  EXPECT_FALSE(GameCommand(g, 0)) << "rebuilding is the game screen's business";
+  EXPECT_FALSE(GameCommand(g, COMMAND_REBUILD)) << "rebuilding is the game screen's business";
 }
 
 TEST(Driver, TutorialWaitsForTheFirstKey) {
@@ -302,4 +302,78 @@ TEST(Driver, TheRemovalPauseHoldsTheBoardButNotTheClock) {
   EXPECT_NE(g.board.CellAt(1, 0).piece, 0) << "the spawn cells refill after the pause";
   EXPECT_EQ(g.board.CellAt(1, 2).piece, PIECE_SAKURA) << "and the pieces fall";
   EXPECT_TRUE(g.falling);
+}
+
+TEST(Driver, ANewLevelStartsFromFreshLevelStateAndKeepsTheRun) {
+  GameState g;
+  // What lives for the run.
+  g.brooms = 3;
+  g.recentCount = 2;
+  g.slideToggle = true;
+  g.tutorialPassed = false;
+  g.repeatCount = 7;
+  g.seasonMode = SEASON_WINTER;
+  // What lives for a level, some of it outside the list a level reset once named.
+  g.levelScore = 900;
+  g.levelBar.blinkOn = true;
+  g.levelBar.blinkPeriod = 100;
+  g.tipShowing = true;
+  g.mouseDrag = true;
+  g.board.CellAt(3, 3).piece = PIECE_FAN;
+  g.quakePeriod = 1;
+  ResetGameState(g);
+  EXPECT_EQ(g.brooms, 3);
+  EXPECT_EQ(g.recentCount, 2);
+  EXPECT_TRUE(g.slideToggle);
+  EXPECT_FALSE(g.tutorialPassed);
+  EXPECT_EQ(g.repeatCount, 7);
+  EXPECT_EQ(g.seasonMode, SEASON_WINTER);
+  EXPECT_EQ(g.levelScore, 0);
+  EXPECT_FALSE(g.levelBar.blinkOn) << "a new level's bar does not blink on";
+  EXPECT_EQ(g.levelBar.blinkPeriod, 0);
+  EXPECT_FALSE(g.tipShowing);
+  EXPECT_FALSE(g.mouseDrag);
+  EXPECT_EQ(g.board.CellAt(3, 3).piece, 0);
+  EXPECT_EQ(g.quakePeriod, 5);
+  EXPECT_TRUE(g.falling) << "a level starts with pieces falling in";
+}
+
+// The simulator's inputs wait for a board at rest: nothing falls, nothing would fall or
+// refill, no line is pending. Neither the end of a removal pause nor of a broom erase is
+// such a moment (the removed or erased cells are still empty then).
+TEST(Driver, ReadyOnlyOnABoardAtRest) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  GameState g;
+  RecordingEvents ev;
+  BeginLevel(g, ev, setup, 2, 20261218);
+  g.brooms = 3;
+  int readyChecks = 0, removals = 0, erases = 0;
+  for (int input = 0; input < 12 && !g.levelEnded; ++input) {
+    RunUntilReady(g, ev);
+    if (g.levelEnded) break;
+    ASSERT_TRUE(ReadyForInput(g));
+    GameState probe = g;
+    RefillSpawnCells(probe);
+    EXPECT_FALSE(ApplyGravity(probe)) << "input " << input << ": pieces would still fall";
+    probe.board.ClearMarks();
+    DetectMatches(probe, 3, false);
+    EXPECT_FALSE(probe.board.AnyMarked()) << "input " << input << ": a line is pending";
+    ++readyChecks;
+    if (input % 4 == 3) {
+      const CellPos at = g.board.FirstPlayableCell();
+      InputBroom(g, ev, at.column, at.row);
+      erases += g.broomErasing;
+      continue;
+    }
+    SwapPair moves[kMaxMoves];
+    if (ListMoves(g.board, moves) == 0) break;
+    const int before = g.levelScore;
+    InputMove(g, ev, moves[0]);
+    while (g.board.swapping || g.removing) Update(g, ev);
+    removals += g.levelScore > before;
+  }
+  EXPECT_GE(readyChecks, 8);
+  EXPECT_GE(removals, 4) << "the swaps removed lines, so removal pauses were passed";
+  EXPECT_GE(erases, 1);
 }

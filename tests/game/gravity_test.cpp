@@ -196,7 +196,8 @@ TEST(ApplyGravity, MatchesThePlainAlgorithmOnRandomBoards) {
     for (int step = 0; step < 40; ++step) {
       const bool moved = ApplyGravity(g);
       ASSERT_EQ(moved, PlainGravity(plain)) << "round " << round << " step " << step;
-      ASSERT_EQ(std::memcmp(g.board.cells, plain.board.cells, sizeof g.board.cells), 0)
+      ASSERT_EQ(
+          std::memcmp(g.board.Cells().data(), plain.board.Cells().data(), sizeof(Cell) * kCells), 0)
           << "round " << round << " step " << step;
       ASSERT_EQ(g.slideToggle, plain.slideToggle) << "round " << round << " step " << step;
       if (!moved) break;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -42,6 +43,24 @@ class LevelTest : public ::testing::Test {
 
 const std::string kRow = "0111111111110";
 
+// What `run` writes to the log. The log goes to the working directory: a private one is
+// used, so that no other test process writing its own log at the same time can mix in.
+std::string Logged(const std::function<void()>& run) {
+  const std::filesystem::path old = std::filesystem::current_path();
+  const std::filesystem::path dir = Scratch(("log-" + std::to_string(::getpid())).c_str());
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  LogReset();
+  run();
+  LogReset();
+  std::ifstream in("gerr.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+  return log;
+}
+
 }  // namespace
 
 TEST_F(LevelTest, MapLinesMayEndInAnyWay) {
@@ -56,7 +75,7 @@ TEST_F(LevelTest, MapLinesMayEndInAnyWay) {
   GameState a, b;
   ASSERT_TRUE(LoadMap(a, Scratch("crlf.map").c_str()));
   ASSERT_TRUE(LoadMap(b, Scratch("flat.map").c_str()));
-  EXPECT_EQ(std::memcmp(a.board.cells, b.board.cells, sizeof a.board.cells), 0);
+  EXPECT_EQ(std::memcmp(a.board.Cells().data(), b.board.Cells().data(), sizeof(Cell) * kCells), 0);
   EXPECT_EQ(a.board.cellsToClear, b.board.cellsToClear);
   const Board& m = a.board;
   EXPECT_EQ(m.CellAt(0, 0).kind, CELL_SPAWN);
@@ -91,21 +110,9 @@ TEST_F(LevelTest, CharactersBeyondTheBoardAreIgnored) {
 
 TEST_F(LevelTest, AShortMapLoadsWithAWarningAndHolesForTheRest) {
   Write(Scratch("short.map"), std::string(130, '1'));
-  // The log goes to the working directory: use a private one, so that no other test
-  // process writing its own log at the same time can mix with this one.
-  const std::filesystem::path old = std::filesystem::current_path();
-  const std::filesystem::path dir = Scratch(("log-" + std::to_string(::getpid())).c_str());
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  LogReset();
   GameState g;
-  const bool loaded = LoadMap(g, Scratch("short.map").c_str());
-  LogReset();
-  std::ifstream in("gerr.log", std::ios::binary);
-  const std::string log(std::istreambuf_iterator<char>(in), {});
-  in.close();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
+  bool loaded = false;
+  const std::string log = Logged([&] { loaded = LoadMap(g, Scratch("short.map").c_str()); });
 
   ASSERT_TRUE(loaded);
   EXPECT_EQ(g.board.cellsToClear, 130);
@@ -212,4 +219,97 @@ TEST_F(LevelTest, OverlongPathsAreRefused) {
   EXPECT_EQ(out[0], 0);
   EXPECT_TRUE(JoinPath(out, "data/levels/", std::string(115, 'a').c_str()));
   EXPECT_EQ(std::strlen(out), 127u);
+}
+
+// Every tuning value is kept in a range that makes sense; a value outside it is logged with
+// its file, key and value, and the nearer bound is used.
+TEST_F(LevelTest, TuningValuesOutsideTheirRangeUseTheBound) {
+  struct Case {
+    const char* key;
+    const char* value;
+    int32_t (*field)(const GameConfig&);
+    int expected;
+  };
+  const auto radius = [](const GameConfig& c) { return c.bombBoomRadius; };
+  const Case cases[] = {
+      {"bomb_boom_radius", "100000", radius, kColumns - 1},
+      {"bomb_boom_radius", "2147483647", radius, kColumns - 1},
+      {"bomb_boom_radius", "-4", radius, 0},
+      {"scores+", "-10", [](const GameConfig& c) { return c.scoresPlus; }, 0},
+      {"scores_for_quake", "-5", [](const GameConfig& c) { return c.scoresFor[5]; }, 0},
+      {"bonus_timer", "-1", [](const GameConfig& c) { return c.bonusTimer; }, 0},
+      {"broom_timer", "-1000", [](const GameConfig& c) { return c.broomTimer; }, 0},
+      {"tip_timer", "99999999", [](const GameConfig& c) { return c.tipTimer; }, 3600000},
+      {"comb_4_broom", "-2", [](const GameConfig& c) { return c.comb4Broom; }, 0},
+      {"easy_mode_%", "-100", [](const GameConfig& c) { return c.easyModePercent; }, 0},
+      {"hard_mode_%", "1000", [](const GameConfig& c) { return c.hardModePercent; }, 99},
+      {"hard_mode_%", "100", [](const GameConfig& c) { return c.hardModePercent; }, 99},
+  };
+  const std::string ini = Scratch("bounds.ini");
+  for (const Case& c : cases) {
+    ResReset();
+    Write(ini, std::string("[default]\n") + c.key + "=" + c.value + "\n");
+    GameConfig config;
+    const std::string log = Logged([&] { LoadGameConfig(config, ini.c_str()); });
+    EXPECT_EQ(c.field(config), c.expected) << c.key << "=" << c.value;
+    EXPECT_NE(log.find(ini), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(c.key) + "=" + c.value), std::string::npos) << log;
+    EXPECT_NE(log.find(std::to_string(c.expected) + " is used"), std::string::npos) << log;
+    EXPECT_EQ(log.find("WARNING", log.find("WARNING") + 1), std::string::npos)
+        << "one warning per value: " << log;
+  }
+  // Values inside their ranges, the largest and smallest included, are used as written.
+  ResReset();
+  Write(ini, "[default]\nbomb_boom_radius=12\nhard_mode_%=99\neasy_mode_%=0\ntip_timer=0\n");
+  GameConfig config;
+  EXPECT_EQ(Logged([&] { LoadGameConfig(config, ini.c_str()); }).find("WARNING"),
+            std::string::npos);
+  EXPECT_EQ(config.bombBoomRadius, 12);
+  EXPECT_EQ(config.hardModePercent, 99);
+}
+
+// A level's limit stays positive: a negative "END" and a hard percentage of 100 or more
+// would leave a level without a limit (or one that never counts down).
+TEST_F(LevelTest, LevelLimitsStayPositive) {
+  Write(Scratch("limit.map"), std::string(143, '1'));
+  struct Case {
+    const char* defaults;
+    const char* end;  // nullptr: no "END" at all
+    int difficulty;
+    int expected;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", "-300", DIFFICULTY_NORMAL, 1, true},
+      {"", "0", DIFFICULTY_NORMAL, 1, true},
+      {"", "300", DIFFICULTY_NORMAL, 300, false},
+      {"hard_mode_%=1000\n", "300", DIFFICULTY_HARD, 3, true},  // 300 - 99 % of 300
+      {"hard_mode_%=99\n", "1", DIFFICULTY_HARD, 1, false},
+      {"easy_mode_%=-100\n", "300", DIFFICULTY_EASY, 300, true},
+      {"", "1000000", DIFFICULTY_NORMAL, 100000, true},
+      {"", nullptr, DIFFICULTY_NORMAL, 0, false},  // a level without a limit, as before
+  };
+  const std::string ini = Scratch("limit.ini");
+  for (const Case& c : cases) {
+    ResReset();
+    std::string text = std::string("[default]\n") + c.defaults + "[1]\nMAP=limit.map\n";
+    if (c.end) text += std::string("END=") + c.end + "\n";
+    Write(ini, text + "e1=LAMP\ne2=FAN\n");
+    LevelSet set;
+    std::snprintf(set.iniPath, sizeof set.iniPath, "%s", ini.c_str());
+    std::snprintf(set.mapDir, sizeof set.mapDir, "%s", Scratch("").c_str());
+    GameState g;
+    g.difficulty = c.difficulty;
+    RecordingEvents ev;
+    bool loaded = false;
+    const std::string log = Logged([&] {
+      LoadGameConfig(g.config, ini.c_str());
+      loaded = LoadLevel(g, ev, set, 1);
+    });
+    const std::string name = std::string(c.defaults) + (c.end ? c.end : "no END");
+    ASSERT_TRUE(loaded) << name;
+    EXPECT_EQ(g.levelLimit, c.expected) << name;
+    EXPECT_EQ(g.levelCounter, c.expected) << name;
+    EXPECT_EQ(log.find("WARNING") != std::string::npos, c.warned) << name << ": " << log;
+  }
 }

@@ -291,7 +291,7 @@ TEST(FindMoves, OnePossibleSwapIsRecordedFromBothCellsAndDrawsOnce) {
   g.rng.Seed(5);
   const SwapPair move = FindMoves(g);
   EXPECT_EQ(g.rng.draws, 1u);
-  const SwapPair a{{2, 0}, {3, 0}, 0}, b{{3, 0}, {2, 0}, 0};
+  const SwapPair a{{2, 0}, {3, 0}}, b{{3, 0}, {2, 0}};
   EXPECT_TRUE(move == a || move == b);
   GameState none;
   Checker(none);
@@ -371,7 +371,7 @@ TEST(FindMoves, TheFastSearchAgreesWithWouldMatch) {
   rng.Seed(2026);
   for (int round = 0; round < 300; ++round) {
     Board b;
-    for (Cell& cell : b.cells) {
+    for (Cell& cell : b.EditCells()) {
       const int roll = rng.Range(100);
       cell.kind = roll < 8    ? CELL_HOLE
                   : roll < 12 ? CELL_SPAWN
@@ -392,7 +392,7 @@ TEST(FindMoves, TheFastSearchAgreesWithWouldMatch) {
           const CellPos to = Step({c, r}, d);
           if (WouldMatch(b, c, r, to.column, to.row, d) ||
               WouldMatch(b, to.column, to.row, c, r, Opposite(d))) {
-            expected[n++] = SwapPair{{c, r}, to, 0};
+            expected[n++] = SwapPair{{c, r}, to};
             break;
           }
         }

@@ -284,8 +284,14 @@ TEST(CheckLevelEnd, WinStatistics) {
   g.nextBonusKind = BONUS_QUAKE;
   RecordingEvents ev;
   CheckLevelEnd(g, ev);
-  const int expected[7] = {GAME_ARCADE, 5000, 700, 12, 90, BONUS_QUAKE, BONUS_QUAKE};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(g.winStats.values[i], expected[i]) << i;
+  const WinStats& stats = g.winStats;
+  EXPECT_EQ(stats.gameType, GAME_ARCADE);
+  EXPECT_EQ(stats.shownScore, 5000);
+  EXPECT_EQ(stats.levelScore, 700);
+  EXPECT_EQ(stats.unitsUsed, 12);
+  EXPECT_EQ(stats.broomsOrBestShot, 90);
+  EXPECT_EQ(stats.nextBonusIcon, BONUS_QUAKE);
+  EXPECT_EQ(stats.nextBonusKind, BONUS_QUAKE);
 }
 
 TEST(AdvanceLevel, RecordArithmetic) {
@@ -319,4 +325,42 @@ TEST(AdvanceLevel, TimeBonusAtOnceIsHalfThePercent) {
   EXPECT_EQ(TimeBonusAtOnce(g, 37), 180);
   g.bonusLevel = true;
   EXPECT_EQ(TimeBonusAtOnce(g, 37), 0);
+}
+
+// The check remembers the moves of a board at rest; any change of a cell must be seen,
+// whether the rules make it or a caller writes the cell, and so must a board put in place.
+TEST(CheckLevelEnd, AChangedBoardIsCheckedAfresh) {
+  GameState g;
+  StartPlay(g, {"ABAB", "CDCD"});
+  RecordingEvents ev;
+  ASSERT_EQ(CheckLevelEnd(g, ev), OUTCOME_DEFEAT) << "no move, no broom";
+  struct Change {
+    const char* name;
+    void (*apply)(GameState&);
+  };
+  const Change changes[] = {
+      {"a cell written", [](GameState& s) { s.board.CellAt(1, 0).piece = PIECE_LAMP; }},
+      {"the cells edited", [](GameState& s) { s.board.EditCells()[1].piece = PIECE_LAMP; }},
+  };
+  for (const Change& c : changes) {
+    GameState t;
+    StartPlay(t, {"ABAB", "CDCD"});
+    ASSERT_EQ(CheckLevelEnd(t, ev), OUTCOME_DEFEAT);
+    t.levelEnded = false;
+    c.apply(t);  // "AAAB": a line of three
+    EXPECT_EQ(CheckLevelEnd(t, ev), OUTCOME_NONE) << c.name;
+    EXPECT_EQ(Marked(t.board), 3) << c.name;
+  }
+  // A board that took as many changes as the one it replaces.
+  GameState t;
+  StartPlay(t, {"ABAB", "CDCD"});
+  Board line = t.board;
+  line.CellAt(1, 0).piece = PIECE_LAMP;
+  (void)t.board.CellAt(1, 0);  // a look through the writable form: one change, same cells
+  ASSERT_EQ(t.board.Revision(), line.Revision());
+  ASSERT_EQ(CheckLevelEnd(t, ev), OUTCOME_DEFEAT);
+  t.levelEnded = false;
+  t.board = line;
+  EXPECT_EQ(CheckLevelEnd(t, ev), OUTCOME_NONE) << "a board put in place";
+  EXPECT_EQ(Marked(t.board), 3);
 }

@@ -69,7 +69,17 @@ TEST_F(Fonts, GlyphFileReading) {
        66, 8, 0, 5, 0, 0},
       {"offsets beyond 31 bits keep their sign", "0 10 1 65 0 0 2147483649 5 -2147483649", 10, 65,
        0, 0, 5, 1, -1},
-      {"width and x keep their low bits", "0 10 1 65 65536 0 0 261 0", 10, 65, 0, 0, 5, 0, 0},
+      // A number too large for its field drops the glyph rather than wrapping onto
+      // another place of the picture. (The picture is 64 x 40; a wide one below.)
+      {"x beyond 16 bits: dropped", "0 10 1 65 65536 0 0 5 0", 10, 65, 0, 0, 0, 0, 0},
+      {"width beyond 8 bits: dropped", "0 10 1 65 0 0 0 261 0", 10, 65, 0, 0, 0, 0, 0},
+      {"y beyond 16 bits: dropped", "0 10 1 65 0 65536 0 5 0", 10, 65, 0, 0, 0, 0, 0},
+      {"negative width: dropped", "0 10 1 65 0 0 0 -1 0", 10, 65, 0, 0, 0, 0, 0},
+      {"negative y: dropped", "0 10 1 65 0 -1 0 5 0", 10, 65, 0, 0, 0, 0, 0},
+      {"a dropped record leaves the next one", "0 10 2 65 65536 0 0 5 0 66 1 2 0 5 0", 10, 66, 1, 2,
+       5, 0, 0},
+      {"a later record for the same code replaces an earlier one",
+       "0 10 2 65 1 0 0 5 0 65 70000 0 0 5 0", 10, 65, 0, 0, 0, 0, 0},
   };
   for (const GlyphCase& c : cases) {
     Font* f = MakeFont(64, 40, c.file);
@@ -81,6 +91,20 @@ TEST_F(Fonts, GlyphFileReading) {
     EXPECT_EQ(f->pre(c.code), c.pre) << c.name;
     EXPECT_EQ(f->post(c.code), c.post) << c.name;
   }
+}
+
+// The widest glyph that fits its field, at the right edge of a picture of the largest width a
+// sprite has: kept; one pixel further it is dropped.
+TEST_F(Fonts, TheWidestGlyphAtTheRightEdgeIsKept) {
+  Font* f = gfx_internal::Register(std::make_unique<Font>());
+  f->width = 32767;
+  f->height = 40;
+  const std::string glyphs = "0 10 2 65 32512 30 0 255 0 66 32513 0 0 255 0";
+  grReadGlyphFile(*f, reinterpret_cast<const uint8_t*>(glyphs.data()), glyphs.size());
+  EXPECT_EQ(f->glyphX['A'], 32512);
+  EXPECT_EQ(f->glyphY['A'], 30);
+  EXPECT_EQ(f->glyphWidth['A'], 255);
+  EXPECT_EQ(f->glyphWidth['B'], 0);
 }
 
 // A glyph reaching below the font picture keeps its room in the text, so what follows it

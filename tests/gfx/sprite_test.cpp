@@ -208,23 +208,68 @@ TEST_F(Sprites, MissingAndUnknownFiles) {
   EXPECT_EQ(grLoadSprite(nullptr), nullptr);
 }
 
-TEST_F(Sprites, RefusedTgaStopsTheLoad) {
-  std::vector<uint8_t> rle(18 + 12, 0);
-  rle[2] = 10;  // run-length true colour
-  rle[12] = 2, rle[14] = 2, rle[16] = 24;
-  FILE* f = std::fopen("rle.tga", "wb");
-  std::fwrite(rle.data(), 1, rle.size(), f);
-  std::fclose(f);
-  Sprite* s = grLoadSprite("rle.tga");
-  EXPECT_FALSE(s->hasPixels());
-  EXPECT_TRUE(Messages().empty());  // the reader said "unknown file format"; no "file not found"
-  WriteTga("short.tga", 30, 30, 24, std::vector<uint8_t>(30 * 30 * 3, 9));
-  std::vector<uint8_t> bytes = ReadBytes("short.tga");
-  bytes.resize(bytes.size() / 2);
-  f = std::fopen("short.tga", "wb");
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  EXPECT_FALSE(grLoadSprite("short.tga")->hasPixels());
+}
+
+// Picture files that are there but cannot be shown, each written by `make` as `name`.
+struct RefusedCase {
+  const char* label;
+  const char* name;
+  void (*make)(const char* name);
+  const char* why;  // what the log says
+};
+
+const RefusedCase kRefused[] = {
+    {"run-length TGA", "p.tga",
+     [](const char* n) {
+       std::vector<uint8_t> rle(18 + 12, 0);
+       rle[2] = 10;  // run-length true colour
+       rle[12] = 2, rle[14] = 2, rle[16] = 24;
+       WriteBytes(n, rle);
+     },
+     "is not an uncompressed picture"},
+    {"TGA cut short", "p.tga",
+     [](const char* n) {
+       WriteTga(n, 30, 30, 24, std::vector<uint8_t>(30 * 30 * 3, 9));
+       std::vector<uint8_t> bytes = ReadBytes(n);
+       bytes.resize(bytes.size() / 2);
+       WriteBytes(n, bytes);
+     },
+     "is shorter than its pixel data"},
+    {"TGA of width 0", "p.tga", [](const char* n) { WriteTga(n, 0, 4, 24, {}); }, "has no pixels"},
+    {"TGA of height 0", "p.tga", [](const char* n) { WriteTga(n, 4, 0, 8, {}); }, "has no pixels"},
+    {"JPEG that does not decode", "p.jpg", [](const char* n) { WriteText(n, "\xFF\xD8 broken"); },
+     "cannot be decoded"},
+};
+
+// A refused file is told once as an unknown format, with the reason in the log. As the
+// picture, the load stops there: not "file not found", and no alpha image gives the sprite
+// an invisible size. As the alpha image, the picture keeps its pixels and has no alpha plane.
+TEST_F(Sprites, RefusedPicturesAndAlphaImagesAreReported) {
+  for (const bool asAlpha : {false, true}) {
+    for (const RefusedCase& c : kRefused) {
+      SCOPED_TRACE(std::string(c.label) + (asAlpha ? " as the alpha image" : " as the picture"));
+      Messages().clear();
+      TakeLog();
+      c.make(c.name);
+      WriteTga("pic.tga", 2, 1, 24, {255, 255, 255, 0, 0, 0});
+      WriteTga("_p.tga", 4, 4, 8, std::vector<uint8_t>(16, 200));
+      Sprite* s = asAlpha ? grLoadSprite("pic.tga", c.name) : grLoadSprite(c.name, "_p.tga");
+      EXPECT_EQ(s->hasPixels(), asAlpha);
+      EXPECT_EQ(s->alpha, nullptr);
+      EXPECT_EQ(s->width, asAlpha ? 2 : 0);
+      const std::vector<std::pair<std::string, std::string>> expected = {
+          {c.name, "unknown file format"}};
+      EXPECT_EQ(Messages(), expected);
+      const std::string log = TakeLog();
+      EXPECT_NE(log.find(c.name), std::string::npos) << log;
+      EXPECT_NE(log.find(c.why), std::string::npos) << log;
+      grRelease(s);
+    }
+  }
 }
 
 TEST_F(Sprites, ReferencesAndSlotReuse) {

@@ -48,7 +48,7 @@ std::string ReadLog() {
 
 levelcheck::Shape ShapeOf(const Board& b) {
   levelcheck::Shape s{};
-  for (int i = 0; i < kCells; ++i) s[i] = {b.cells[i].kind, b.cells[i].lock};
+  for (int i = 0; i < kCells; ++i) s[i] = {b.Cells()[i].kind, b.Cells()[i].lock};
   return s;
 }
 
@@ -151,7 +151,7 @@ TEST_P(LevelSetRules, FallingPiecesFillEveryCell) {
     Board& b = l.g.board;
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) {
-        for (Cell& c : b.cells) {
+        for (Cell& c : b.EditCells()) {
           c.lock = 0;
           if (IsPlayable(c)) c.piece = c.bonus = 0;
         }

@@ -1,9 +1,14 @@
 #include "res/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "res/ini.h"
 #include "res/pack.h"
@@ -34,12 +39,71 @@ TEST_F(FileTest, MissingEmptyAndNullNamesLoadNothing) {
   }
 }
 
+// The names of the files in the working folder, sorted: what a save left behind.
+std::vector<std::string> FolderFiles() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename() != "gerr.log") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(FileTest, SaveWritesAndReplaces) {
   EXPECT_EQ(FileSave("s.bin", "hello", 5), 5);
   EXPECT_EQ(Read("s.bin"), "hello");
   EXPECT_EQ(FileSave("s.bin", "hi", 2), 2);
   EXPECT_EQ(Read("s.bin"), "hi");
-  EXPECT_FALSE(Exists("s.bin.tmp~"));
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"s.bin"});  // no temporary file is left
+}
+
+// A temporary file of the name a save would pick first (left by a crash, or being written by
+// another save) is neither written into nor removed.
+TEST_F(FileTest, SaveNeverSharesATemporaryFile) {
+  for (int i = 0; i < 3; ++i)
+    Write("s.bin." + std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp~", "theirs");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(FileSave("s.bin", "mine", 4), 4);
+  EXPECT_EQ(Read("s.bin"), "mine");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Read("s.bin." + std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp~"),
+              "theirs");
+}
+
+// Two processes saving one file over and over at the same time: whenever the file is read,
+// and at the end, it is one whole version, never a mix, a part or an empty file.
+TEST_F(FileTest, ConcurrentSavesOfOneFileAlwaysLeaveOneWholeFile) {
+  const std::string a(200000, 'a'), b(90000, 'b');
+  Write("profiles.ini", a);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      const std::string& mine = w == 0 ? a : b;
+      int saved = 0;
+      for (int i = 0; i < 150; ++i)
+        saved += FileSave("profiles.ini", mine.data(), static_cast<int>(mine.size())) ==
+                 static_cast<int>(mine.size());
+      _exit(saved == 150 ? 0 : 1);
+    }
+  }
+  int reads = 0, torn = 0;
+  for (int done = 0; done < 2;) {
+    const std::string now = Read("profiles.ini");
+    ++reads;
+    if (now != a && now != b) ++torn;
+    int status = 0;
+    for (pid_t& p : writers) {
+      if (p > 0 && waitpid(p, &status, WNOHANG) == p) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+        p = 0;
+        ++done;
+      }
+    }
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::string last = Read("profiles.ini");
+  EXPECT_TRUE(last == a || last == b) << last.size() << " bytes";
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"profiles.ini"});
 }
 
 TEST_F(FileTest, FailedSaveLeavesTheOldFileIntact) {
@@ -49,7 +113,7 @@ TEST_F(FileTest, FailedSaveLeavesTheOldFileIntact) {
     FileSaveFailForTest(stage);
     EXPECT_EQ(FileSave("profiles.ini", "garbage", 7), 0);
     EXPECT_EQ(Read("profiles.ini"), "[MAIN]\r\nLAST=Mei\r\n");
-    EXPECT_FALSE(Exists("profiles.ini.tmp~"));
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"profiles.ini"});
   }
   // The hook is one-shot.
   EXPECT_EQ(FileSave("profiles.ini", "new", 3), 3);

@@ -237,6 +237,8 @@ TEST_F(ImageTest, UnreadableTgaFilesAreRefused) {
       {"depth 15", with(16, 15)},
       {"wider than 8192", Tga(2, 24, 8193, 1, true, std::vector<uint8_t>(3 * 8193, 0))},
       {"colour map of 255 entries", shortMap},
+      {"width 0", Tga(2, 24, 0, 3, true, {})},
+      {"height 0", Tga(3, 8, 5, 0, true, {})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -250,7 +252,9 @@ TEST_F(ImageTest, UnreadableTgaFilesAreRefused) {
     EXPECT_EQ(dst, std::vector<uint8_t>(16, 0));
   }
   LogReset();
-  EXPECT_THAT(Read("gerr.log"), ::testing::HasSubstr("WARNING: TGA test.tga has an image id"));
+  const std::string log = Read("gerr.log");
+  EXPECT_THAT(log, ::testing::HasSubstr("WARNING: TGA test.tga has an image id"));
+  EXPECT_THAT(log, ::testing::HasSubstr("WARNING: TGA test.tga has no pixels"));
   // A trailing footer after the pixels is fine.
   auto longer = good;
   longer.resize(good.size() + 26, 0);

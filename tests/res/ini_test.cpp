@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -217,6 +218,28 @@ TEST_F(IniTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   Write("empty.ini", "");
   EXPECT_TRUE(IniSetString("empty.ini", "s", "k", "v"));
   EXPECT_EQ(Read("empty.ini"), "[s]\r\nk=v\r\n");
+}
+
+// A profile file whose compressed data are cut off is not read in part (which would lose the
+// players in the missing part at the next save) and never written over; however many saves
+// are tried, the log has one line for the data and one, with a count, for the refusals.
+TEST_F(IniTest, ACutCompressedFileIsNotReadInPartNorWrittenOver) {
+  std::string plain = "[MAIN]\r\nLAST=Mei\r\n";
+  for (int i = 0; i < 300; ++i) plain += "[P" + std::to_string(i * 7919) + "]\r\nSCORE=1\r\n";
+  const std::string blob = Blob(plain);
+  const std::string cut = blob.substr(0, blob.size() / 2);
+  Write("profiles.iniz", cut);
+  EXPECT_STREQ(IniGetString("profiles.iniz", "MAIN", "LAST"), "");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(IniSetInt("profiles.iniz", "MAIN", "SOUND", i));
+  EXPECT_EQ(Read("profiles.iniz"), cut);
+  const std::string log = Logged();
+  EXPECT_NE(log.find("WARNING: profiles.iniz: compressed data ends early"), std::string::npos);
+  EXPECT_NE(log.find("WARNING: profiles.iniz could not be read, so it is not written over\n"
+                     "WARNING: profiles.iniz: could not be read, so it is not written over, 4 "
+                     "more times\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }
 
 TEST_F(IniTest, SetRefusesWhatWouldNotReadBack) {

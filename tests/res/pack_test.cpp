@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,21 +22,6 @@ using PackTest = ScratchDir;
 
 std::string AsString(const FileData& d) {
   return std::string(reinterpret_cast<const char*>(d.data()), d.size());
-}
-
-// A compressed blob: 8 bytes of anything, the size field, the zlib stream.
-std::string Blob(const std::string& plain, const char* sizeField = nullptr) {
-  uLongf n = compressBound(plain.size());
-  std::string z(n, '\0');
-  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
-           plain.size());
-  z.resize(n);
-  char field[9] = {};
-  std::snprintf(field, sizeof field, "%zu", plain.size());
-  const char* f = sizeField ? sizeField : field;
-  std::string head = "TEAHOUSE" + std::string(f, strnlen(f, 8));
-  head.resize(16, '\0');
-  return head + z;
 }
 
 std::string U32(uint32_t v) {
@@ -99,40 +88,90 @@ TEST_F(PackTest, InflateTakesTheSizeFromTheHeader) {
   EXPECT_EQ(AsString(d), plain);
 }
 
+// A stream of `plain` in another wrapping: windowBits 31 is gzip, -15 bare deflate.
+std::string Deflated(const std::string& plain, int windowBits) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, plain.size()) + 32, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  zs.avail_in = static_cast<uInt>(plain.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
 TEST_F(PackTest, InflateCases) {
-  const std::string plain(5000, 'q');
+  std::string plain;
+  for (int i = 0; i < 5000; ++i) plain += static_cast<char>('a' + (i * 7 + i / 13) % 26);
+  const std::string blob = Blob(plain);
+  std::string badCheck = blob;
+  badCheck.back() = static_cast<char>(badCheck.back() ^ 0x55);          // the Adler-32 of the data
+  std::string badBlock = blob.substr(0, 18) + std::string(40, '\xFF');  // a reserved block type
+  const std::string head = blob.substr(0, 16);
   const struct {
     const char* label;
     std::string blob;
-    int expected;  // inflated size
+    int expected;     // inflated size; 0 is a missing file
+    const char* log;  // what the log says about it, or "" for nothing
   } cases[] = {
-      {"size in header below the stream: limited", Blob(plain, "100\0\0\0\0\0"), 100},
-      {"blanks and plus sign before the size", Blob(plain, "  +4000x"), 4000},
-      {"stream shorter than the header says", Blob(plain, "9000000"), 5000},
-      {"truncated stream yields what it has", Blob(plain).substr(0, 20), -1},
-      {"shorter than the header", Blob(plain).substr(0, 15), 0},
-      {"header only", Blob(plain).substr(0, 16), 0},
-      {"zero size", Blob(plain, "0"), 0},
-      {"negative size", Blob(plain, "-5000"), 0},
-      {"no digits", Blob(plain, "abc"), 0},
-      {"absurd size", Blob(plain, "99999999"), 0},
-      {"not a zlib stream", std::string(16, '1') + "garbage", 0},
+      {"size in header below the stream: limited", Blob(plain, "100\0\0\0\0\0"), 100, ""},
+      {"blanks and plus sign before the size", Blob(plain, "  +4000x"), 4000, ""},
+      {"complete stream shorter than the header says", Blob(plain, "9000000"), 5000, ""},
+      {"truncated stream is missing", blob.substr(0, 40), 0, "compressed data ends early"},
+      {"stream that stops before its checksum", blob.substr(0, blob.size() - 2), 0,
+       "compressed data ends early"},
+      {"wrong checksum", badCheck, 0, "corrupt compressed data"},
+      {"undecodable block", badBlock, 0, "corrupt compressed data"},
+      {"gzip stream", head + Deflated(plain, 31), 0, "not a zlib stream"},
+      {"bare deflate stream", head + Deflated(plain, -15), 0, "not a zlib stream"},
+      {"not a zlib stream", std::string(16, '1') + "garbage", 0, "not a zlib stream"},
+      {"shorter than the header", blob.substr(0, 15), 0, "compressed file shorter than its header"},
+      {"header only", blob.substr(0, 16), 0, "not a zlib stream"},
+      {"zero size: an empty file", Blob(plain, "0"), 0, ""},
+      {"negative size", Blob(plain, "-5000"), 0, "compressed file without a size in its header"},
+      {"no digits", Blob(plain, "abc"), 0, "compressed file without a size in its header"},
+      {"absurd size", Blob(plain, "99999999"), 0, "compressed data claims 99999999 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    LogReset();
     FileData d;
-    const int n = PackInflate(reinterpret_cast<const uint8_t*>(c.blob.data()), c.blob.size(), d);
-    if (c.expected < 0) {
-      EXPECT_GE(n, 0);
-      EXPECT_LT(n, 5000);
-    } else {
-      EXPECT_EQ(n, c.expected);
-    }
+    const int n =
+        PackInflate(reinterpret_cast<const uint8_t*>(c.blob.data()), c.blob.size(), d, "x.iniz");
+    EXPECT_EQ(n, c.expected);
     EXPECT_EQ(d.size(), static_cast<size_t>(n));
     EXPECT_EQ(AsString(d), plain.substr(0, static_cast<size_t>(n)));
+    const std::string log = Logged();
+    if (*c.log) {
+      EXPECT_THAT(log, ::testing::HasSubstr(std::string("x.iniz: ") + c.log));
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
   }
   FileData d;
   EXPECT_EQ(PackInflate(nullptr, 100, d), 0);
+}
+
+// A damaged compressed file is missing for every reader, wherever it comes from, and the log
+// names it.
+TEST_F(PackTest, DamagedCompressedFilesAreMissing) {
+  const std::string plain = "[main]\r\nname=Teahouse\r\n";
+  const std::string cut = Blob(plain).substr(0, 24);
+  Write("level.mapz", cut);
+  FileData d;
+  EXPECT_EQ(FileLoad("level.mapz", d), 0);
+  EXPECT_TRUE(d.empty());
+  Write("p.pk", Archive(2, {{"menu.ini.zz", cut}}));
+  ASSERT_TRUE(PackOpen("p.pk"));
+  EXPECT_EQ(FileLoad("menu.ini", d), 0);
+  EXPECT_TRUE(d.empty());
+  const std::string log = Logged();
+  EXPECT_THAT(log, ::testing::HasSubstr("level.mapz: compressed data ends early"));
+  EXPECT_THAT(log, ::testing::HasSubstr("menu.ini.zz: compressed data ends early"));
 }
 
 TEST_F(PackTest, PlainFileEndingInZIsInflated) {
@@ -289,6 +328,25 @@ TEST_F(PackTest, MemberTableLimits) {
   ASSERT_TRUE(PackOpen("names.pk"));
   EXPECT_EQ(PackMemberCount(), 1);
   EXPECT_EQ(AsString(FileLoad(std::string(43, 'n').c_str())), "fits");
+}
+
+// A damaged archive whose every record is faulty writes one line per kind of fault, with a
+// count, not one line per record.
+TEST_F(PackTest, ADamagedArchiveLogsEachKindOfFaultOnceWithACount) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 600; ++i) members.emplace_back(std::string(50, 'n') + std::to_string(i), "x");
+  for (int i = 0; i < 410; ++i) members.emplace_back("m" + std::to_string(i), "x");
+  Write("damaged.pk", Archive(2, members));
+  ASSERT_TRUE(PackOpen("damaged.pk"));
+  EXPECT_EQ(PackMemberCount(), 400);
+  std::istringstream log(Logged());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << log.str();
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("damaged.pk: member name too long, skipped: nnnn"));
+  EXPECT_EQ(lines[1], "WARNING: damaged.pk: archive member name too long, skipped, 599 more times");
+  EXPECT_THAT(lines[2], ::testing::HasSubstr("damaged.pk: member table full, skipped: m400"));
+  EXPECT_EQ(lines[3], "WARNING: damaged.pk: archive member table full, skipped, 9 more times");
 }
 
 TEST_F(PackTest, MalformedRecordsStopTheWalk) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +47,33 @@ class ScratchDir : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // What was logged since the last call (or the start of the test), without the log's two
+  // header lines; the log is closed and removed.
+  static std::string Logged() {
+    LogReset();
+    std::string text = Read("gerr.log");
+    std::remove("gerr.log");
+    for (int i = 0; i < 2; ++i) {
+      const size_t nl = text.find('\n');
+      text = nl == std::string::npos ? "" : text.substr(nl + 1);
+    }
+    return text;
+  }
 
   std::filesystem::path old_, dir_;
 };
+
+// A compressed blob: 8 bytes of anything, the size field, the zlib stream.
+inline std::string Blob(const std::string& plain, const char* sizeField = nullptr) {
+  uLongf n = compressBound(plain.size());
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
+           plain.size());
+  z.resize(n);
+  char field[9] = {};
+  std::snprintf(field, sizeof field, "%zu", plain.size());
+  const char* f = sizeField ? sizeField : field;
+  std::string head = "TEAHOUSE" + std::string(f, strnlen(f, 8));
+  head.resize(16, '\0');
+  return head + z;
+}

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -30,12 +31,16 @@ TEST(VolumeToAttenuation, MatchesTheCurve) {
 
 class SoundLibrary : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // A sound device without output or thread: played and serviced by hand.
+  static bool StartDevice() {
     SoundDeviceOptions o;
     o.openOutput = false;
     o.serviceThread = false;
     o.deviceWithoutOutput = true;
-    ASSERT_TRUE(sndInitWith(o));
+    return sndInitWith(o);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(StartDevice());
     for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(WritePatternWav(Path(n, "wav"), 8000));
     // Music long enough to stream for a while.
     ASSERT_TRUE(WritePatternWav(Path("m1", "wav"), 400000));
@@ -555,11 +560,7 @@ TEST_F(SoundLibrary, StartingAndPlayingWritesNothingToTheLogButTheDumpDoes) {
   ASSERT_EQ(chdir(logDir.Path().c_str()), 0);
   LogReset();
   SoundShutdown();
-  SoundDeviceOptions o;
-  o.openOutput = false;
-  o.serviceThread = false;
-  o.deviceWithoutOutput = true;
-  ASSERT_TRUE(sndInitWith(o));
+  ASSERT_TRUE(StartDevice());
   LoadSoundSet(SoundSet(kSet).c_str());
   SoundPlayOnce("ev", 0);
   PlayMusic(Path("m1", "wav").c_str());
@@ -580,33 +581,100 @@ TEST_F(SoundLibrary, StartingAndPlayingWritesNothingToTheLogButTheDumpDoes) {
   EXPECT_NE(log.find("--------------- sndDBGOut() - FINISH -------------\n"), std::string::npos);
 }
 
-// A sound name that the content misspells is tried as a file on every hover or click: the
-// log gets one warning for it, not one per try.
-TEST_F(SoundLibrary, AnUnreadableSoundIsLoggedOnce) {
+// What `run` writes to the log (without its two header lines); the log is written in a
+// directory of its own.
+std::string LogOf(const std::function<void()>& run) {
   char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  if (!getcwd(cwd, sizeof cwd)) return "getcwd failed";
   TempDir logDir;
-  ASSERT_EQ(chdir(logDir.Path().c_str()), 0);
+  if (chdir(logDir.Path().c_str()) != 0) return "chdir failed";
   LogReset();
-  std::string missing = Path("missing", "wav");
-  for (int i = 0; i < 3; ++i) {
-    SoundPlayOnce("buton_over", 0);
-    SoundPlayOnce(missing.c_str(), 0);
-  }
+  run();
   LogReset();
   std::ifstream in("gerr.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_EQ(chdir(cwd), 0);
+  std::string line, text;
+  for (int n = 0; std::getline(in, line); ++n)
+    if (n >= 2) text += line + "\n";
+  if (chdir(cwd) != 0) return "chdir back failed";
+  return text;
+}
+
+// A sound name that the content misspells is asked for on every hover or click: the log gets
+// one warning for it, not one per try.
+TEST_F(SoundLibrary, AnUnreadableSoundIsLoggedOnce) {
+  std::string missing = Path("missing", "wav");
+  const std::string text = LogOf([&] {
+    for (int i = 0; i < 3; ++i) {
+      SoundPlayOnce("buton_over", 0);
+      SoundPlayOnce(missing.c_str(), 0);
+    }
+  });
   auto count = [&](const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.str().find(what); at != std::string::npos;
-         at = text.str().find(what, at + 1))
-      ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("buton_over"), 1u) << text.str();
-  EXPECT_EQ(count(missing), 1u) << text.str();
+  EXPECT_EQ(count("buton_over"), 1u) << text;
+  EXPECT_EQ(count(missing), 1u) << text;
+}
+
+// A damaged sound set: each kind of fault is one line and a count, however many sounds it
+// touches, and the names the game asks for are never taken for files.
+TEST_F(SoundLibrary, ADamagedSoundSetLogsEachKindOfFaultOnce) {
+  const char* const names[] = {"defeat", "victory", "elem_select", "elem_explode", "wow"};
+  std::string missingFiles, badEvents;
+  for (int i = 0; i < 6; ++i) {
+    missingFiles += "[s" + std::to_string(i) + "]\nname = @/gone" + std::to_string(i) + ".wav\n";
+    badEvents += "[e" + std::to_string(i) + "]\nname0 = nothing" + std::to_string(i) + "\n";
+  }
+  const struct {
+    const char* label;
+    std::string set;
+    std::vector<std::string> lines;  // the log, with the set's name for "#"
+  } cases[] = {
+      {"an empty set, asked for five sounds",
+       "",
+       {"WARNING: sound set # is missing or holds no sounds",
+        "WARNING: sound set # has no sound defeat",
+        "WARNING: #: sounds the set does not have, 4 more times"}},
+      {"a set whose files are all missing",
+       missingFiles,
+       {"WARNING: sound file @/gone0.wav cannot be read",
+        "WARNING: #: sound files that cannot be read, 5 more times",
+        "WARNING: sound set # has no sound defeat",
+        "WARNING: #: sounds the set does not have, 4 more times"}},
+      {"a set whose events name no sounds",
+       badEvents,
+       {"WARNING: sound set #: event e0 names nothing0, which is no sound of the set",
+        "WARNING: #: event variants that are no sound of the set, 5 more times",
+        "WARNING: sound set # has no sound defeat",
+        "WARNING: #: sounds the set does not have, 4 more times"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SoundShutdown();
+    IniFlushCache();
+    ASSERT_TRUE(StartDevice());
+    const std::string set = SoundSet(c.set);
+    std::vector<CSoundDX*> got;
+    const std::string log = LogOf([&] {
+      LoadSoundSet(set.c_str());
+      for (const char* n : names) got.push_back(GetSound(n, SNDTYPE_SOUND));
+    });
+    std::string expected;
+    for (std::string line : c.lines) {
+      for (size_t at; (at = line.find('#')) != std::string::npos;) line.replace(at, 1, set);
+      for (size_t at; (at = line.find('@')) != std::string::npos;)
+        line.replace(at, 1, dir_.Path().string());
+      expected += line + "\n";
+    }
+    EXPECT_EQ(log, expected);
+    for (CSoundDX* s : got) {
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->buffer, nullptr);  // silent
+      EXPECT_EQ(s->fileName[0], 0) << s->name << " was taken for a file";
+    }
+  }
 }
 
 TEST(SoundServiceThread, AFullMusicSwitchDoesNotDeadlock) {

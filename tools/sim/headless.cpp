@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "res/ini.h"
+
 const char* GameTypeName(int type) {
   return type == GAME_PUZZLE ? "puzzle" : "arcade";
 }
@@ -31,7 +33,7 @@ const char* OutcomeName(int outcome) {
   }
 }
 
-void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level,
+bool BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level,
                 uint32_t seed) {
   g.config = setup.config;
   g.gameType = setup.gameType;
@@ -42,7 +44,7 @@ void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int le
   g.tutorialPassed = !setup.tutorial;
   g.decorations = setup.decorations;
   ResetGameState(g);
-  StartLevel(g, ev, setup.set, setup.area, seed);
+  return StartLevel(g, ev, setup.set, setup.area, seed);
 }
 
 bool ReadyForInput(const GameState& g) {
@@ -66,6 +68,14 @@ void InputSwap(GameState& g, GameEvents& ev, int column, int row, int direction)
   if (g.hasSelection) OnKeyDown(g, ev, kKeyRightButton);  // start from a clean selection
   Click(g, ev, column, row);
   if (OnBoard(to.column, to.row)) Click(g, ev, to.column, to.row);
+}
+
+void InputMove(GameState& g, GameEvents& ev, const SwapPair& move) {
+  int direction = DIR_LEFT;
+  if (move.second.column > move.first.column) direction = DIR_RIGHT;
+  if (move.second.row < move.first.row) direction = DIR_UP;
+  if (move.second.row > move.first.row) direction = DIR_DOWN;
+  InputSwap(g, ev, move.first.column, move.first.row, direction);
 }
 
 void InputBroom(GameState& g, GameEvents& ev, int column, int row) {
@@ -153,18 +163,34 @@ std::mutex& LoadLock() {
   return lock;
 }
 
+std::string LevelLoadProblem(const HeadlessSetup& setup, int level) {
+  GameState g;
+  NullEvents ev;
+  std::lock_guard<std::mutex> hold(LoadLock());
+  if (BeginLevel(g, ev, setup, level, 1)) return {};
+  // The background is never loaded here: the map (or its path) is what failed.
+  char section[16];
+  std::snprintf(section, sizeof section, "%d", g.levelNumber);
+  const std::string map = IniGetStdString(setup.set.iniPath, section, "MAP");
+  char path[kPathMax];
+  if (!JoinPath(path, setup.set.mapDir, map.c_str()))
+    return "its map path is too long: " + std::string(setup.set.mapDir) + map;
+  return std::string("cannot read its map ") + path;
+}
+
 RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
                            const BotOptions& options) {
   GameState g;
   NullEvents ev;
   ev.goPanelSteps = setup.goPanelSteps;
+  RunResult result;
   {
     std::lock_guard<std::mutex> hold(LoadLock());
-    BeginLevel(g, ev, setup, level, seed);
+    result.loaded = BeginLevel(g, ev, setup, level, seed);
   }
+  if (!result.loaded) return result;
   g.effects.season.pictures = false;  // nobody looks: only the particles' draws matter
   BotRandom random{seed * 2654435761u + 12345u};
-  RunResult result;
   result.levelLimit = g.levelLimit;
   int wait = -1;
   while (!g.levelEnded && g.steps < setup.maxSteps) {
@@ -178,9 +204,9 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
         wait = -1;
         // The board the end-of-level check last searched is usually the one waiting here.
         SwapPair moves[kMaxMoves];
-        const bool searched = IsQuietBoard(g);
-        const int n = searched ? g.quietMoves : ListMoves(g.board, moves);
-        if (searched) std::copy(g.quietMoveList, g.quietMoveList + n, moves);
+        const bool searched = g.idle.Holds(g.board);
+        const int n = searched ? g.idle.moves : ListMoves(g.board, moves);
+        if (searched) std::copy(g.idle.moveList, g.idle.moveList + n, moves);
         // Out of moves or time with brooms left (the broom is armed for the player on a
         // move level): the bot sweeps instead of swapping on.
         const bool forcedBroom = g.brooms > 0 && (g.broomArmed || g.levelCounter == 0);
@@ -195,12 +221,7 @@ RunResult PlayLevelWithBot(const HeadlessSetup& setup, int level, uint32_t seed,
               if (value > best) best = value, pick = i;
             }
           }
-          const SwapPair& m = moves[pick];
-          int direction = DIR_LEFT;
-          if (m.second.column > m.first.column) direction = DIR_RIGHT;
-          if (m.second.row < m.first.row) direction = DIR_UP;
-          if (m.second.row > m.first.row) direction = DIR_DOWN;
-          InputSwap(g, ev, m.first.column, m.first.row, direction);
+          InputMove(g, ev, moves[pick]);
           if (g.board.swapping) ++result.swaps;
         } else if (options.useBrooms && g.brooms > 0) {
           CellPos choices[kCells];

@@ -27,14 +27,20 @@ struct HeadlessSetup {
   int goPanelSteps = 0;
 };
 
-// Sets up `g` for the level and builds it.
-void BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level, uint32_t seed);
+// Sets up `g` for the level and builds it. False when the level's map cannot be read (the
+// level is built either way, as the game screen builds it).
+bool BeginLevel(GameState& g, GameEvents& ev, const HeadlessSetup& setup, int level, uint32_t seed);
+
+// Why the level cannot be played ("cannot read its map PATH"); empty when it can.
+std::string LevelLoadProblem(const HeadlessSetup& setup, int level);
 
 // The board waits for the player: play has begun, nothing moves, no line is pending.
 bool ReadyForInput(const GameState& g);
 
 // The mouse input of one swap: click the first cell, then its neighbour.
 void InputSwap(GameState& g, GameEvents& ev, int column, int row, int direction);
+// The same for a move as the move search lists it (a cell and its neighbour).
+void InputMove(GameState& g, GameEvents& ev, const SwapPair& move);
 // Arms the broom if needed (key "A") and clicks the cell.
 void InputBroom(GameState& g, GameEvents& ev, int column, int row);
 
@@ -47,6 +53,7 @@ struct BotOptions {
 };
 
 struct RunResult {
+  bool loaded = true;          // false: the map could not be read, nothing was played
   int outcome = OUTCOME_NONE;  // OUTCOME_NONE: the step cap was reached
   bool noMoreMoves = false;
   int levelLimit = 0;

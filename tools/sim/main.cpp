@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
       parsed.push_back(in);
     }
     setup.difficulty = difficultyGiven ? diffFirst : DIFFICULTY_NORMAL;
+    const std::string problem = LevelLoadProblem(setup, levelFirst);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "teahouse-sim: %s level %d: %s\n", setup.set.iniPath, levelFirst,
+                   problem.c_str());
+      return 1;
+    }
     TraceOptions options;
     options.changesOnly = changes;
     if (maxSteps > 0) options.maxSteps = static_cast<uint64_t>(maxSteps);
@@ -244,7 +250,18 @@ int main(int argc, char** argv) {
   else
     std::printf("%-5s %-6s %-6s %5s %5s %6s %6s %7s %7s %5s %6s %6s\n", "level", "type", "diff",
                 "limit", "wins", "rate", "units", "unitsW", "score", "bar%", "brUsed", "brEarn");
+  // A level that cannot be read is an error, never a result: it is named, left out of the
+  // summary, and the run ends with a failure status.
+  int status = 0;
   for (int level = levelFirst; level <= levelLast; ++level) {
+    const std::string problem = LevelLoadProblem(setup, level);
+    if (!problem.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "teahouse-sim: %s level %d: %s\n", setup.set.iniPath, level,
+                   problem.c_str());
+      status = 1;
+      continue;
+    }
     char section[16];
     std::snprintf(section, sizeof section, "%d", level);
     const bool bonus = IniGetInt(setup.set.iniPath, section, "BONUS") == 1;
@@ -294,5 +311,5 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  return 0;
+  return status;
 }

@@ -1,0 +1,168 @@
+// Finding the lines on the board, removing the marked cells, the pause after a removal.
+#include "game/rules.h"
+
+namespace {
+
+bool StopsRun(const Cell& cell) {
+  return cell.bonus == BONUS_TRASH || cell.kind == CELL_SPAWN || cell.kind == CELL_HOLE;
+}
+
+// Reads the cells and writes only the marks, so a scan is no change of the board.
+struct RunScan {
+  const Board& board;
+  uint8_t (&marks)[kCells];
+  GameState* game;  // null: no effects
+  CellPos bomb;
+
+  void Mark(int c, int r, const Cell& cell, int runKind) {
+    marks[CellIndex(c, r)] = 1;
+    if (!game || cell.piece != runKind) return;
+    if (cell.bonus == BONUS_QUAKE) StartQuake(*game);
+    if (cell.bonus == BONUS_BOMB) bomb = {c, r};
+  }
+
+  // One straight run from (c, r) in steps of (dc, dr).
+  void Run(int c, int r, int dc, int dr, int minLength) {
+    const int lastC = c + dc * (minLength - 1), lastR = r + dr * (minLength - 1);
+    if (!OnBoard(lastC, lastR)) return;
+    int runKind = 0, count = 0;
+    for (int k = 0; k < minLength; ++k) {
+      const Cell& cell = board.CellAt(c + dc * k, r + dr * k);
+      if (StopsRun(cell)) break;
+      if (cell.bonus != BONUS_MULTICOLOR) {
+        if (runKind == 0) {
+          if (cell.piece == 0) break;
+          runKind = cell.piece;
+        } else if (cell.piece != runKind) {
+          break;
+        }
+      }
+      ++count;
+    }
+    if (count != minLength || runKind == 0) return;
+    for (int cc = c, rr = r; OnBoard(cc, rr); cc += dc, rr += dr) {
+      const Cell& cell = board.CellAt(cc, rr);
+      if (StopsRun(cell)) break;
+      if (cell.piece == runKind || cell.bonus == BONUS_MULTICOLOR)
+        Mark(cc, rr, cell, runKind);
+      else
+        break;
+    }
+  }
+
+  void Scan(int minLength) {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& cell = board.CellAt(c, r);
+        if (cell.kind == CELL_HOLE) continue;
+        if (cell.piece == 0) {
+          if (cell.bonus == BONUS_TRASH &&
+              (r == kRows - 1 || board.CellAt(c, r + 1).kind == CELL_HOLE))
+            marks[CellIndex(c, r)] = 1;
+          continue;
+        }
+        Run(c, r, 1, 0, minLength);
+        Run(c, r, 0, 1, minLength);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void DetectMatches(GameState& g, int minLength, bool withEffects) {
+  RunScan scan{g.board, g.board.marks, withEffects ? &g : nullptr, {}};
+  scan.Scan(minLength);
+  if (withEffects && scan.bomb.IsSet()) Explode(g, scan.bomb.column, scan.bomb.row);
+}
+
+Removal RemoveMarked(GameState& g, GameEvents& ev) {
+  Removal result;
+  Board& b = g.board;
+  bool anchored = false;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (!b.MarkAt(c, r)) continue;
+      Cell& cell = b.CellAt(c, r);
+      const Point home = b.HomePosition(c, r);
+      switch (cell.bonus) {
+        case BONUS_X2:
+          ++g.x2Count;
+          ev.PlaySound("x2");
+          break;
+        case BONUS_X3:
+          ++g.x3Count;
+          ev.PlaySound("x3");
+          break;
+        case BONUS_BOMB:
+          ev.PlaySound("bomb");
+          break;
+        case BONUS_MULTICOLOR:
+          ev.PlaySound("multicolor");
+          break;
+        case BONUS_RANDOM:
+          ev.PlaySound("random");
+          break;
+        case BONUS_TIME_MOVE: {
+          const int add = g.gameType == GAME_ARCADE ? 25 : 5;
+          int counter = g.levelCounter + add;
+          if (counter > g.levelLimit) counter = g.levelLimit;
+          if (counter > g.levelCounter) g.levelCounter = counter;
+          ev.PlaySound("time_move");
+          break;
+        }
+        case BONUS_QUAKE:
+        case BONUS_TRASH:
+          cell.bonus = 0;
+          break;
+        default:
+          break;
+      }
+      if (cell.lock == 0) {
+        cell.piece = 0;
+        cell.bonus = 0;
+      } else if (cell.lock == 2) {
+        cell.lock = 1;
+        g.effects.lockBreaks.Spawn(home.x + 7, home.y + 1, true);
+        ev.PlaySound("unlock");
+      } else {
+        cell.lock = 0;
+        g.effects.lockBreaks.Spawn(home.x + 9, home.y + 1, false);
+        ev.PlaySound("unlock");
+      }
+      if (cell.kind == CELL_DOUBLE) {
+        cell.kind = CELL_NORMAL;
+        g.effects.breakups.Spawn(home.x + 6, home.y, true, g.rng);
+        result.brokeCell = true;
+      } else if (cell.kind == CELL_NORMAL) {
+        cell.kind = CELL_BROKEN;
+        g.effects.breakups.Spawn(home.x + 6, home.y, false, g.rng);
+        --b.cellsToClear;
+        result.brokeCell = true;
+      }
+      if (!anchored) {
+        g.popupAnchor = {c, r};
+        anchored = true;
+      }
+      ev.StopSound("elem_explode");
+      ev.PlaySound("elem_explode");
+      ++result.count;
+      result.lastRow = r;
+      result.lastColumn = c;
+    }
+  }
+  g.removedCount = result.count;
+  return result;
+}
+
+bool StepRemovalPause(GameState& g) {
+  if (!g.removing) return false;
+  if (g.removalClock == 1300) {
+    g.removalClock = 0;
+    g.board.ClearMarks();
+    g.removing = false;
+    return false;
+  }
+  g.removalClock += 100;
+  return true;
+}

@@ -1,0 +1,34 @@
+// Where the menus meet the game screen and the roll-out panels.
+#include <cstring>
+
+#include "content/rollout.h"
+#include "menus/profiles.h"
+#include "menus/screens.h"
+
+std::unique_ptr<UIWnd> MakeGameScreen() {
+  return nullptr;
+}
+
+void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode) {
+  OpenOnTop(std::make_unique<CExitRollOut>(owner, preset, mode));
+}
+
+void OpenErrorPanel(UIWnd* owner, const char* preset) {
+  OpenOnTop(std::make_unique<CErrorRollOut>(owner, preset));
+}
+
+void OpenNamePanel(UIWnd* owner) {
+  OpenOnTop(std::make_unique<CEnterYourNameRollOut>(owner));
+}
+
+bool CreatePlayer(const char* name) {
+  if (!IsStorablePlayerName(name) || PlayerExists(name)) return false;
+  UserInfo& u = User();
+  std::strncpy(u.currentPlayer, name, sizeof u.currentPlayer - 1);
+  u.currentPlayer[sizeof u.currentPlayer - 1] = '\0';
+  ResetUserInfo();
+  SaveUserInfo(u.currentPlayer);
+  ApplyUserInfo();
+  UpdateWelcomeText();
+  return true;
+}
