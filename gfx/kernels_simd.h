@@ -134,6 +134,21 @@ struct V512 {
   static bool All(T m) { return _mm512_cmpeq_epi16_mask(m, Set(-1)) == 0xFFFFFFFFu; }
   // Bitwise m ? yes : no.
   static T Select(T m, T yes, T no) { return _mm512_ternarylogic_epi32(m, yes, no, 0xCA); }
+  // The alpha blend's block with the comparisons kept in mask registers: a >= 240 copies,
+  // 16..239 blends by a (lerp: the blend of d towards s), below leaves d.
+  template <class LerpFn>
+  static void AlphaBlendBlock(uint16_t* d, const uint16_t* s, const uint8_t* a, LerpFn lerp) {
+    const T av = LoadAlpha(a);
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(av, Set(15));
+    if (some == 0) return;
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(av, Set(239));
+    const T sv = Load(s);
+    if (full == 0xFFFFFFFFu) {
+      Store(d, sv);
+      return;
+    }
+    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, av), sv));
+  }
   // Stores the lanes of v that are not zero, leaving the others as they are.
   static void StoreNonZero(uint16_t* p, T v) {
     _mm512_mask_storeu_epi16(p, _mm512_test_epi16_mask(v, v), v);
@@ -243,6 +258,10 @@ struct AlphaBlendOp {
   typename V::T c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaBlendOp(const Params&) {}
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    if constexpr (V::kLanes == 32) {
+      V::AlphaBlendBlock(d, s, a, Lerp<V>);
+      return;
+    }
     const auto av = V::LoadAlpha(a);
     const auto some = V::Gt(av, c15);
     if (V::None(some)) return;
