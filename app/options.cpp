@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/shell.h"
 
@@ -12,11 +13,29 @@ const char* UsageText() {
          "  --scale N        show the picture N times magnified (1-8; default: fit the desktop)\n"
          "  --no-vsync       present frames without waiting for the display\n"
          "  --fps            show the frame rate\n"
+         "  --level N        start straight into level N (1-40) with a player that is never saved\n"
+         "  --type T         with --level: arcade (default) or puzzle\n"
+         "  --difficulty D   with --level: easy, normal (default) or hard\n"
          "  --help           show this text\n";
 }
 
+namespace {
+
+// The index of `v` among the names, or -1.
+int Choice(const char* v, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names) {
+    if (!std::strcmp(v, n)) return i;
+    ++i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std::string& error) {
   out = ShellOptions{};
+  bool typeGiven = false, difficultyGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     auto value = [&](const char* option) -> const char* {
@@ -52,12 +71,44 @@ bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std:
       out.platform.vsync = false;
     } else if (!std::strcmp(a, "--fps")) {
       out.fps = true;
+    } else if (!std::strcmp(a, "--level")) {
+      const char* v = value(a);
+      if (!v) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (*v == '\0' || *end != '\0' || n < 1 || n > 40) {
+        error = std::string("--level wants a level from 1 to 40, not '") + v + "'";
+        return false;
+      }
+      out.level = static_cast<int>(n);
+    } else if (!std::strcmp(a, "--type")) {
+      const char* v = value(a);
+      if (!v) return false;
+      out.gameType = Choice(v, {"arcade", "puzzle"});
+      if (out.gameType < 0) {
+        error = std::string("--type wants arcade or puzzle, not '") + v + "'";
+        return false;
+      }
+      typeGiven = true;
+    } else if (!std::strcmp(a, "--difficulty")) {
+      const char* v = value(a);
+      if (!v) return false;
+      out.difficulty = Choice(v, {"easy", "normal", "hard"});
+      if (out.difficulty < 0) {
+        error = std::string("--difficulty wants easy, normal or hard, not '") + v + "'";
+        return false;
+      }
+      difficultyGiven = true;
     } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       out.help = true;
     } else {
       error = std::string("unknown option '") + a + "'";
       return false;
     }
+  }
+  if ((typeGiven || difficultyGiven) && out.level == 0) {
+    error = typeGiven ? "--type needs --level" : "--difficulty needs --level";
+    return false;
   }
   return true;
 }

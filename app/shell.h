@@ -44,6 +44,11 @@ struct ShellOptions {
   int fullScreen = -1;  // -1 as game.ini says, 0 windowed, 1 full screen
   bool fps = false;
   bool help = false;
+  // --level N: straight into level N (1-40) of --type (0 arcade, 1 puzzle) at
+  // --difficulty (0 easy, 1 normal, 2 hard), with a player that is never saved.
+  int level = 0;
+  int gameType = 0;
+  int difficulty = 1;
 };
 // Reads the command line. False with `error` set for an unknown or malformed option.
 bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std::string& error);

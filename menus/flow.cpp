@@ -2,11 +2,22 @@
 #include <cstring>
 
 #include "content/rollout.h"
+#include "game/game.h"
+#include "game/session.h"
 #include "menus/profiles.h"
 #include "menus/screens.h"
 
 std::unique_ptr<UIWnd> MakeGameScreen() {
-  return nullptr;
+  // The game starts from the player's record of the chosen game type and difficulty, as
+  // the menus left it (level, score and brooms).
+  const UserInfo& u = User();
+  PlayerRecord record;
+  record.totalScore = u.totalScore;
+  record.brooms = u.brooms;
+  record.currentLevel = u.currentLevel;
+  record.highestLevel = u.highestLevel;
+  BeginGame(u.gameType, u.difficulty, record);
+  return CreateGame();
 }
 
 void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode) {

@@ -158,7 +158,7 @@ std::unique_ptr<UIWnd> OpenScores(int gameType, bool afterGame) {
 
 std::vector<ScoreEntry> RankScores(int gameType) {
   static constexpr const char* kKeys[3] = {"EASYSCORES", "MEDIUMSCORES", "HARDSCORES"};
-  const char* prefix = gameType == GAMETYPE_ARCADE ? "ARCADE" : "PUZZLE";
+  const char* prefix = gameType == GAME_ARCADE ? "ARCADE" : "PUZZLE";
   const char* key = kKeys[User().RecordDifficulty()];
   std::vector<ScoreEntry> entries;
   const int n = ProfileCount();

@@ -194,7 +194,7 @@ void ResetUserInfo() {
   u.bubbles = 2;
   u.bestScore = 0;
   u.screenMode = 1;
-  u.gameType = GAMETYPE_ARCADE;
+  u.gameType = GAME_ARCADE;
   u.difficulty = DIFFICULTY_NORMAL;
   for (auto& type : u.progress)
     for (Progress& p : type) p = Progress{};

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "game/state.h"  // the game types and difficulties
+
 inline constexpr const char* kProfilesFile = "profiles.ini";
 inline constexpr const char* kMainSection = "MAIN";
 inline constexpr int kPlayerNameMax = 9;        // characters a player's name may have
@@ -12,10 +14,7 @@ inline constexpr int kProfileSectionsMax = 31;  // MAIN and 30 players
 inline constexpr int kProfileRangeMax = 1048575;
 inline constexpr int kPlayerFieldSize = 128;   // currentPlayer, with its terminator
 inline constexpr int kProfileFieldSize = 256;  // currentProfile, with its terminator
-inline constexpr int kLevelsPerType = 40;
-
-enum GameType : int { GAMETYPE_ARCADE = 0, GAMETYPE_PUZZLE = 1 };
-enum Difficulty : int { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL = 1, DIFFICULTY_HARD = 2 };
+inline constexpr int kLevelsPerType = kLastLevel;
 
 // One game type and difficulty's progress.
 struct Progress {
@@ -36,7 +35,7 @@ struct UserInfo {
   int bestScore = 0;
   Progress progress[2][3];  // [gameType][difficulty]
   int difficulty = DIFFICULTY_NORMAL;
-  int gameType = GAMETYPE_ARCADE;
+  int gameType = GAME_ARCADE;
   float soundVolume = 1.0f;
   float musicVolume = 0.7f;
   int screenMode = 1;  // nonzero full screen

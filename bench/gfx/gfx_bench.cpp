@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/internal.h"
@@ -365,45 +366,11 @@ void BM_FramePixman(benchmark::State& state) {
 }
 #endif
 
-// ---- Ratios -------------------------------------------------------------------------------
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-      if (median || single) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& rep, const std::string& label, const std::string& slow,
-                const std::string& fast, const char* meaning) {
-  auto a = rep.times.find(slow), b = rep.times.find(fast);
-  if (a == rep.times.end() || b == rep.times.end() || b->second <= 0) return;
-  std::printf("  %-34s %7.2f  (%s / %s: %s)\n", label.c_str(), a->second / b->second, slow.c_str(),
-              fast.c_str(), meaning);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::printf("Row loops: %s\n", kern::WidthName(kern::ActiveWidth()));
-  // Medians of five repetitions unless told otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5", agg = "--benchmark_report_aggregates_only=true";
-  bool hasReps = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) hasReps = true;
-  if (!hasReps) {
-    args.push_back(reps.data());
-    args.push_back(agg.data());
-  }
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
+  benchsupport::InitializeWithMedians(argc, argv);
 
   for (const ModeCase& m : kModeCases) {
     benchmark::RegisterBenchmark((std::string("Small/") + m.name).c_str(), Small, m.small, m.mode)
@@ -446,26 +413,33 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Frame/Pixman", BM_FramePixman)->Unit(benchmark::kMicrosecond);
 #endif
 
-  RatioReporter reporter;
+  benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (medians of this run; above 1 = the first is slower):\n");
   for (const char* size : {"Small", "Full"}) {
     const std::string s = size;
-    PrintRatio(reporter, s + " pixman OVER / NormalAlpha", s + "/PixmanOverA8", s + "/NormalAlpha",
-               "goal >= 4");
-    PrintRatio(reporter, s + " pixman ADD / Add", s + "/PixmanAdd", s + "/Add", "goal >= 4");
-    PrintRatio(reporter, s + " pixman SRC / NormalCopy", s + "/PixmanSrc", s + "/NormalCopy", "");
-    PrintRatio(reporter, s + " pixman fill / FillOpaque", s + "/PixmanFill", s + "/FillOpaque", "");
+    benchsupport::PrintRatio(reporter, s + " pixman OVER / NormalAlpha", s + "/PixmanOverA8",
+                             s + "/NormalAlpha", "goal >= 4");
+    benchsupport::PrintRatio(reporter, s + " pixman ADD / Add", s + "/PixmanAdd", s + "/Add",
+                             "goal >= 4");
+    benchsupport::PrintRatio(reporter, s + " pixman SRC / NormalCopy", s + "/PixmanSrc",
+                             s + "/NormalCopy", "");
+    benchsupport::PrintRatio(reporter, s + " pixman fill / FillOpaque", s + "/PixmanFill",
+                             s + "/FillOpaque", "");
     for (const ModeCase& m : kModeCases)
-      PrintRatio(reporter, s + " " + m.name + " / memcpy", s + "/" + m.name, s + "/Memcpy", "");
-    PrintRatio(reporter, s + " FillOpaque / memcpy", s + "/FillOpaque", s + "/Memcpy", "");
-    PrintRatio(reporter, s + " FillBlend / memcpy", s + "/FillBlend", s + "/Memcpy", "");
+      benchsupport::PrintRatio(reporter, s + " " + m.name + " / memcpy", s + "/" + m.name,
+                               s + "/Memcpy", "");
+    benchsupport::PrintRatio(reporter, s + " FillOpaque / memcpy", s + "/FillOpaque", s + "/Memcpy",
+                             "");
+    benchsupport::PrintRatio(reporter, s + " FillBlend / memcpy", s + "/FillBlend", s + "/Memcpy",
+                             "");
   }
-  PrintRatio(reporter, "Frame / memcpy", "Frame/Ours", "Frame/Memcpy", "goal <= 2.5");
-  PrintRatio(reporter, "Frame pixman / ours", "Frame/Pixman", "Frame/Ours", "goal >= 8");
+  benchsupport::PrintRatio(reporter, "Frame / memcpy", "Frame/Ours", "Frame/Memcpy", "goal <= 2.5");
+  benchsupport::PrintRatio(reporter, "Frame pixman / ours", "Frame/Pixman", "Frame/Ours",
+                           "goal >= 8");
   for (kern::Width w : kern::kWidths) {
     const std::string name = std::string("Frame/Width/") + kern::WidthName(w);
-    PrintRatio(reporter, name + " / memcpy", name, "Frame/Memcpy", "");
+    benchsupport::PrintRatio(reporter, name + " / memcpy", name, "Frame/Memcpy", "");
   }
   benchmark::Shutdown();
   return 0;

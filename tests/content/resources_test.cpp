@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gfx/state.h"
 #include "res/ini.h"
 #include "snd/sound.h"
+#include "tests/support/data_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +27,8 @@ namespace {
 class ResourceSet : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("teahouse-content-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_symlink(fs::path(TEAHOUSE_BINARY_DIR) / "data", dir_ / "data");
-    fs::current_path(dir_);
+    folder_ =
+        std::make_unique<testsupport::DataTreeFolder>("teahouse-content", TEAHOUSE_BINARY_DIR);
     LogReset();
     IniFlushCache();
     grReset();
@@ -47,15 +43,14 @@ class ResourceSet : public ::testing::Test {
     grReset();
     IniFlushCache();
     LogReset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    folder_.reset();
   }
   static std::vector<std::string>& messages() {
     static std::vector<std::string> list;
     return list;
   }
 
-  fs::path old_, dir_;
+  std::unique_ptr<testsupport::DataTreeFolder> folder_;
 };
 
 int OccupiedSlots() {

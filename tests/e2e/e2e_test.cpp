@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/instance.h"
+#include "tests/support/png_read.h"
 
 extern char** environ;
 
@@ -406,6 +407,104 @@ TEST_F(E2E, AFirstStartAsksANameAndLeavesThroughTheClosingScreen) {
       "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\nMAIN_BUBBLES=2\r\n"
       "main_name=Mei\r\n";
   EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
+}
+
+// ---- Levels played through the real program (--level) -----------------------------------
+
+// A screenshot against tests/e2e/golden/<name>.png; TEAHOUSE_UPDATE_GOLDEN=1 writes it there
+// instead (tests/e2e/regen-golden). Runs are played on the virtual clock, so every frame is
+// the same from run to run.
+void ExpectShotMatches(const std::string& shot, const std::string& name) {
+  const std::string golden =
+      std::string(TEAHOUSE_SOURCE_DIR) + "/tests/e2e/golden/" + name + ".png";
+  const char* update = std::getenv("TEAHOUSE_UPDATE_GOLDEN");
+  if (update && *update && std::string(update) != "0") {
+    WriteFile(golden, ReadFile(shot));
+    return;
+  }
+  int w = 0, h = 0, gw = 0, gh = 0;
+  std::vector<uint16_t> got, want;
+  ASSERT_TRUE(testsupport::DecodePng(testsupport::ReadBytes(shot), w, h, got)) << shot;
+  ASSERT_TRUE(testsupport::DecodePng(testsupport::ReadBytes(golden), gw, gh, want))
+      << golden << " is missing: write it with tests/e2e/regen-golden and look at it";
+  EXPECT_TRUE(w == gw && h == gh && got == want)
+      << shot << " differs from " << golden << "; if the change is meant, regenerate and look";
+}
+
+class LevelRun : public E2E {
+ protected:
+  // Plays `script` in a fresh folder, straight into a level; returns the folder.
+  std::string Play(const std::string& script, const std::vector<std::string>& level) {
+    const std::string dir = MakeWorkDir("w", kDefaultIni);
+    EXPECT_EQ(Run(dir, "frame 25\n" + script, level), 0) << ReadFile(dir + ".err");
+    // The player of such a run is never saved.
+    EXPECT_FALSE(Exists(dir + "/profiles.ini"));
+    return dir;
+  }
+};
+
+// Each run ends with the screenshots it names, every one against its golden picture.
+TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;
+    std::vector<std::string> shots;        // shot files NAME.png, golden pictures of the same name
+    std::vector<std::string> absent = {};  // shots the run must have ended before
+  };
+  const Case cases[] = {
+      {"the first level opens with the tutorial note, and a key puts it away",
+       {"--level", "1"},
+       "wait 1000\nshot tutorial_note.png\nkey tap 39\nwait 500\nshot tutorial_passed.png\n",
+       {"tutorial_note", "tutorial_passed"}},
+      {"a typed win opens the win panel, and its button the next level",
+       {"--level", "3"},
+       "wait 5000\ntype qzgem\nwait 3000\nshot win_panel.png\nkey tap 13\nwait 1000\n"
+       "shot win_next_level.png\n",
+       {"win_panel", "win_next_level"}},
+      // A run started straight into a level has no menus to go back to: it ends there.
+      {"a typed loss on a resting board opens the defeat panel, and its button ends the run",
+       {"--level", "3", "--type", "puzzle", "--difficulty", "hard"},
+       "wait 9000\ntype qzlosing\nwait 3000\nshot defeat_panel.png\nkey tap 13\nwait 500\n"
+       "shot defeat_left.png\n",
+       {"defeat_panel"},
+       {"defeat_left"}},
+      {"a broom from the typed command, armed on its icon, sweeps the clicked piece",
+       {"--level", "3"},
+       "wait 9000\ntype qzsweep\nwait 100\nclick 530 340\nmove 250 330\nwait 100\n"
+       "shot broom_armed.png\nclick 250 330\nwait 300\nshot broom_sweep.png\n",
+       {"broom_armed", "broom_sweep"}},
+      // Level 3 has a band of holes across the middle: held down in the third column, the
+      // cursor jumps it (rows 0, 1, 2, 3, 6 after four moves), then wraps from the bottom
+      // row to the top (7, 8, 9, 0, 1 after five more, one every 375 ms).
+      {"a held arrow jumps the holes and wraps",
+       {"--level", "3"},
+       "wait 9000\nkey tap 39\nkey tap 39\nkey down 40\nwait 1200\nshot arrow_past_holes.png\n"
+       "wait 1900\nkey up 40\nshot arrow_wrap.png\n",
+       {"arrow_past_holes", "arrow_wrap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = Play(c.script, c.args);
+    for (const std::string& shot : c.shots) ExpectShotMatches(dir + "/" + shot + ".png", shot);
+    for (const std::string& shot : c.absent) {
+      EXPECT_FALSE(Exists(dir + "/" + shot + ".png")) << shot << ": the run should have ended";
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+TEST_F(LevelRun, BadLevelOptionsAreRefused) {
+  const std::string dir = MakeWorkDir("w", kDefaultIni);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "0"},
+                                               {"--level", "41"},
+                                               {"--level", "x"},
+                                               {"--level", "2", "--type", "chess"},
+                                               {"--level", "2", "--difficulty", "easier"},
+                                               {"--type", "puzzle"}}) {
+    EXPECT_EQ(Run(dir, "wait 10\n", args), 2) << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST_F(ProfileStore, AFirstNameWritesTheWholeRecordInItsOrder) {
 TEST_F(ProfileStore, AWonLevelRewritesValuesInPlace) {
   LoadUserInfo(nullptr);
   CreatePlayer("Mei");
-  Progress& p = User().progress[GAMETYPE_PUZZLE][DIFFICULTY_HARD];
+  Progress& p = User().progress[GAME_PUZZLE][DIFFICULTY_HARD];
   p = {1234, 2, 3, 3};
-  User().gameType = GAMETYPE_PUZZLE;
+  User().gameType = GAME_PUZZLE;
   User().difficulty = DIFFICULTY_HARD;
   SaveUserInfo("Mei");
   std::string want = FreshSection("Mei");
@@ -149,7 +149,7 @@ TEST_P(ReadsKey, WithTheRangesAndDefaults) {
   // Values in memory before the read: a missing float or an unknown game type keeps them.
   User().soundVolume = 0.3f;
   User().musicVolume = 0.4f;
-  User().gameType = GAMETYPE_PUZZLE;
+  User().gameType = GAME_PUZZLE;
   User().bubbles = 99;
   LoadUserInfo(nullptr);
   const UserInfo& u = User();
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MAIN_DIFFICULTY=Easy", "difficulty", DIFFICULTY_EASY, 0},
         ReadCase{"MAIN_DIFFICULTY=expert", "difficulty", DIFFICULTY_NORMAL, 0},
         ReadCase{"", "difficulty", DIFFICULTY_NORMAL, 0},
-        ReadCase{"MAIN_GAMETYPE=chess", "gameType", GAMETYPE_PUZZLE, 0},
-        ReadCase{"MAIN_GAMETYPE=arcade", "gameType", GAMETYPE_ARCADE, 0},
+        ReadCase{"MAIN_GAMETYPE=chess", "gameType", GAME_PUZZLE, 0},
+        ReadCase{"MAIN_GAMETYPE=arcade", "gameType", GAME_ARCADE, 0},
         ReadCase{"MAIN_SOUNDVOLUME=-2000000", "sound", 0, 1.0f},
         ReadCase{"MAIN_SOUNDVOLUME=0.25", "sound", 0, 0.25f}, ReadCase{"", "sound", 0, 0.3f},
         ReadCase{"MAIN_SOUNDVOLUME=loud", "sound", 0, 0.0f},
@@ -211,7 +211,7 @@ TEST_F(ProfileStore, TheRunFieldsComeFromTheChosenTypeAndDifficulty) {
   EXPECT_EQ(User().highestLevel, 6);
   EXPECT_EQ(User().totalScore, 900);
   EXPECT_EQ(User().brooms, 3);
-  EXPECT_EQ(User().progress[GAMETYPE_ARCADE][DIFFICULTY_EASY].map, 9);
+  EXPECT_EQ(User().progress[GAME_ARCADE][DIFFICULTY_EASY].map, 9);
 }
 
 TEST_F(ProfileStore, ALastPlayerWithoutSectionGetsOneWithDefaults) {

@@ -8,6 +8,7 @@
 
 #include "content/resources.h"
 #include "content/rollout.h"
+#include "game/game.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "menus/menu_hooks.h"
@@ -161,31 +162,34 @@ TEST_F(Screens, MainMenuCommandsOpenTheirScreens) {
 
 TEST_F(Screens, TheSwitchesChooseGameTypeAndDifficulty) {
   AddPlayers({"Ann"});
-  User().gameType = GAMETYPE_PUZZLE;
+  User().gameType = GAME_PUZZLE;
   User().difficulty = DIFFICULTY_HARD;
   auto* menu = Show<UIMainMenu>();
   UIWnd* type = menu->FindChild("gametype");
   UIWnd* difficulty = menu->FindChild("difficulty");
   ASSERT_NE(type, nullptr);
   ASSERT_NE(difficulty, nullptr);
-  EXPECT_EQ(type->focus, GAMETYPE_PUZZLE);
+  EXPECT_EQ(type->focus, GAME_PUZZLE);
   EXPECT_EQ(difficulty->focus, DIFFICULTY_HARD);
   EXPECT_STREQ(menu->Focused()->name, "start");
   difficulty->focus = DIFFICULTY_EASY;
   EXPECT_EQ(menu->OnCommand(difficulty), 0);
-  type->focus = GAMETYPE_ARCADE;
+  type->focus = GAME_ARCADE;
   EXPECT_EQ(menu->OnCommand(type), 0);
   EXPECT_EQ(User().difficulty, DIFFICULTY_EASY);
-  EXPECT_EQ(User().gameType, GAMETYPE_ARCADE);
+  EXPECT_EQ(User().gameType, GAME_ARCADE);
 }
 
 TEST_F(Screens, StartGoesToTheResumeScreenOnlyPastLevelOne) {
   AddPlayers({"Ann"});
   Show<UIMainMenu>();
-  Command("start");  // top level 1: straight to the game (none can be made here)
+  Command("start");  // top level 1: straight to the game
   EXPECT_EQ(TopAs<UIResumeMenu>(), nullptr);
+  EXPECT_NE(TopAs<Game>(), nullptr);
+  EXPECT_EQ(root_->ChildCount(), 1);
 
   User().Record() = {420, 2, 3, 7};
+  Show<UIMainMenu>();
   Command("start");
   auto* resume = TopAs<UIResumeMenu>();
   ASSERT_NE(resume, nullptr);
@@ -431,13 +435,13 @@ TEST_F(Screens, ThirtyPlayersFillTheFile) {
 
 TEST_F(Screens, ANewPlayerBecomesTheCurrentOne) {
   AddPlayers({"Ann"});
-  User().gameType = GAMETYPE_PUZZLE;
+  User().gameType = GAME_PUZZLE;
   auto* list = Show<UIPlayerMenu>();
   EXPECT_EQ(static_cast<UIEditIE*>(list->editField)->maxLength, 10);
   list->editField->SetText("Bo");
   Command("new");
   EXPECT_STREQ(User().currentPlayer, "Bo");
-  EXPECT_EQ(User().gameType, GAMETYPE_ARCADE);  // a fresh record
+  EXPECT_EQ(User().gameType, GAME_ARCADE);  // a fresh record
   EXPECT_TRUE(PlayerExists("Bo"));
   EXPECT_EQ(MenuScreens().welcomeText, "Welcome to the teahouse, Bo!");
   EXPECT_EQ(RowNames(TopAs<UIPlayerMenu>()), (std::vector<std::string>{"Bo", "Ann"}));
@@ -578,7 +582,7 @@ TEST_F(Screens, ScoreTableRanksPlayersAmongTheBuiltInNames) {
       EXPECT_EQ(w->select, 2);
     }
   }
-  EXPECT_EQ(table->FindChild("gametype")->focus, GAMETYPE_ARCADE);
+  EXPECT_EQ(table->FindChild("gametype")->focus, GAME_ARCADE);
 }
 
 TEST_F(Screens, ManySectionsLeaveRoomForFewerBuiltInNames) {
@@ -591,7 +595,7 @@ TEST_F(Screens, ManySectionsLeaveRoomForFewerBuiltInNames) {
     for (int i = 0; i < c.players; ++i) file += "[p" + std::to_string(i) + "]\r\n";
     menus_test::WriteFile("profiles.ini", file);
     IniFlushCache();
-    std::vector<ScoreEntry> entries = RankScores(GAMETYPE_ARCADE);
+    std::vector<ScoreEntry> entries = RankScores(GAME_ARCADE);
     ASSERT_EQ(entries.size(), size_t(c.players) + c.builtIn.size()) << c.players;
     std::vector<std::string> want;
     for (int k : c.builtIn)
@@ -600,8 +604,8 @@ TEST_F(Screens, ManySectionsLeaveRoomForFewerBuiltInNames) {
     std::vector<std::string> got;
     for (const ScoreEntry& e : entries)
       if (e.score > 0) got.push_back(e.name);
-    EXPECT_EQ(got, want) << c.players;          // ranked, highest first
-    UIScoreMenu table(GAMETYPE_ARCADE, false);  // never past its table, whatever the count
+    EXPECT_EQ(got, want) << c.players;      // ranked, highest first
+    UIScoreMenu table(GAME_ARCADE, false);  // never past its table, whatever the count
     const std::vector<std::string> numbers = ScoreRows(&table, "number");
     const std::vector<std::string> names = ScoreRows(&table, "name");
     ASSERT_EQ(numbers.size(), 10u);
@@ -615,8 +619,8 @@ TEST_F(Screens, ManySectionsLeaveRoomForFewerBuiltInNames) {
 
 TEST_F(Screens, ScoreBackAfterAGameLeadsToANewMainMenu) {
   AddPlayers({"Ann"});
-  ShowScreen(OpenScores(GAMETYPE_PUZZLE, true));
-  EXPECT_EQ(TopAs<UIScoreMenu>()->FindChild("gametype")->focus, GAMETYPE_PUZZLE);
+  ShowScreen(OpenScores(GAME_PUZZLE, true));
+  EXPECT_EQ(TopAs<UIScoreMenu>()->FindChild("gametype")->focus, GAME_PUZZLE);
   Command("back");
   EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
   EXPECT_EQ(root_->ChildCount(), 1);
@@ -625,7 +629,7 @@ TEST_F(Screens, ScoreBackAfterAGameLeadsToANewMainMenu) {
   UIWnd* selector = Top()->FindChild("gametype");
   selector->focus = 1;
   Top()->OnCommand(selector);
-  EXPECT_EQ(TopAs<UIScoreMenu>()->gameType, GAMETYPE_PUZZLE);
+  EXPECT_EQ(TopAs<UIScoreMenu>()->gameType, GAME_PUZZLE);
   Command("escape");
   EXPECT_NE(TopAs<UIMainMenu>(), nullptr);
 }
