@@ -1,6 +1,7 @@
 // Row loops of the draw modes: n pixels of destination d from source s (and alpha a).
-// Each is one mode decided once per draw; the SSE2 versions give exactly the bits of the
-// per-pixel definitions in gfx/pixel.h.
+// Each is one mode decided once per draw. They come in several widths (plain per-pixel,
+// SSE2, AVX2, AVX-512), all giving exactly the bits of the per-pixel definitions in
+// gfx/pixel.h; the widest the processor offers is chosen once, at the first draw.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +49,30 @@ void TintAlpha(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uin
 void TintOpacityKeyed(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a,
                       int aPitch, int n, int rows, const Params& p);
 
+// The row loops of one width. The fills return how many pixels they did (whole blocks);
+// the rest is left to the caller.
+struct Kernels {
+  RowFn keyedCopy, alphaBlend, opacityAll, opacityKeyed, alphaOpacityKeyed, alphaOpacityAll, add,
+      addTint, tint, tintAlpha, tintOpacityKeyed;
+  int (*fillBlend)(uint16_t* d, uint16_t c, int32_t opacity, int n);
+  int (*fill)(uint16_t* d, uint16_t c, int n);
+};
+
+enum class Width { kPlain, kSse2, kAvx2, kAvx512 };
+inline constexpr Width kWidths[] = {Width::kPlain, Width::kSse2, Width::kAvx2, Width::kAvx512};
+const char* WidthName(Width w);
+// The loops of width w, or null when this build or this processor lacks it.
+const Kernels* KernelsFor(Width w);
+// The width the functions below run: the widest available unless SetWidth chose another
+// (for measuring; false when w is not available, and nothing changes).
+Width ActiveWidth();
+bool SetWidth(Width w);
+
 // Blended fill of n pixels with colour c (RGB565) at opacity A (1..239).
 void FillBlend(uint16_t* d, uint16_t c, int32_t opacity, int n);
 void Fill(uint16_t* d, uint16_t c, int n);
+// The fills with the loops of one width.
+void FillBlendWith(const Kernels& k, uint16_t* d, uint16_t c, int32_t opacity, int n);
+void FillWith(const Kernels& k, uint16_t* d, uint16_t c, int n);
 
 }  // namespace kern

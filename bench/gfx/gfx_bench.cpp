@@ -1,7 +1,7 @@
 // The blitters, each draw mode on 143 sprites of 34 x 34 and on a full-screen layer, and a
-// typical game frame, against memcpy of the same bytes and pixman on the same pixels. The
-// ratios are printed at the end of the run, from the medians (CPU time, so that a shared
-// machine's preemption does not count) of the same run.
+// typical game frame, against memcpy of the same rectangles (in cache) and pixman on the same
+// pixels. The ratios are printed at the end of the run, from the medians (CPU time, so that a
+// shared machine's preemption does not count) of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/internal.h"
+#include "gfx/kernels.h"
 #include "gfx/sprite.h"
 #include "gfx/state.h"
 
@@ -180,21 +181,65 @@ void BM_Frame(benchmark::State& state) {
   }
 }
 
-// ---- memcpy of the same bytes -------------------------------------------------------------
+// ---- memcpy of the same rectangles --------------------------------------------------------
+// The floor: each draw's rectangle copied row by row from its picture into the screen, as a
+// copy with no key, no blend and no clipping would, while both sit in the cache.
 
-void Memcpy(benchmark::State& state, size_t pixels) {
-  std::vector<uint16_t> a(pixels, 1), b(pixels, 2);
+struct Plain {
+  int w, h;
+  std::vector<uint16_t> pixels;
+  Plain(int width, int height) : w(width), h(height), pixels(size_t(width) * height, 0x1234) {}
+};
+struct PlainScene {
+  Plain screen{kScreenW, kScreenH}, background{kScreenW, kScreenH}, cell{kCell, kCell},
+      piece{kCell, kCell}, particle{kParticle, kParticle}, glyph{kGlyphW, kGlyphH};
+};
+PlainScene& GetPlain() {
+  static PlainScene scene;
+  return scene;
+}
+
+void CopyRect(Plain& screen, const Plain& from, int x, int y) {
+  for (int r = 0; r < from.h; ++r)
+    std::memcpy(screen.pixels.data() + size_t(y + r) * screen.w + x,
+                from.pixels.data() + size_t(r) * from.w, size_t(from.w) * 2);
+}
+void MemcpySmall(benchmark::State& state) {
+  PlainScene& s = GetPlain();
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), pixels * 2);
-    benchmark::DoNotOptimize(b.data());
+    for (int i = 0; i < kCells; ++i) CopyRect(s.screen, s.cell, CellX(i), CellY(i));
     benchmark::ClobberMemory();
   }
 }
-constexpr size_t kSmallPixels = size_t(kCells) * kCell * kCell;
-constexpr size_t kFullPixels = size_t(kScreenW) * kScreenH;
-constexpr size_t kFramePixels = kFullPixels + 2 * kSmallPixels +
-                                size_t(kParticles) * kParticle * kParticle +
-                                size_t(kGlyphs) * kGlyphW * kGlyphH;
+void MemcpyFull(benchmark::State& state) {
+  PlainScene& s = GetPlain();
+  for (auto _ : state) {
+    CopyRect(s.screen, s.background, 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+void MemcpyFrame(benchmark::State& state) {
+  PlainScene& s = GetPlain();
+  for (auto _ : state) {
+    CopyRect(s.screen, s.background, 0, 0);
+    for (int i = 0; i < kCells; ++i) CopyRect(s.screen, s.cell, CellX(i), CellY(i));
+    for (int i = 0; i < kCells; ++i) CopyRect(s.screen, s.piece, CellX(i), CellY(i));
+    for (int i = 0; i < kParticles; ++i) CopyRect(s.screen, s.particle, ParticleX(i), ParticleY(i));
+    for (int i = 0; i < kGlyphs; ++i) CopyRect(s.screen, s.glyph, GlyphX(i), kGlyphY);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The frame with the row loops of one width (the others are measured with the widest).
+void BM_FrameWidth(benchmark::State& state, kern::Width w) {
+  const kern::Width chosen = kern::ActiveWidth();
+  kern::SetWidth(w);
+  for (auto _ : state) {
+    DrawFrame();
+    benchmark::ClobberMemory();
+  }
+  kern::SetWidth(chosen);
+}
 
 // ---- pixman on the same pixels ------------------------------------------------------------
 
@@ -324,6 +369,7 @@ void BM_FramePixman(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::printf("Row loops: %s\n", kern::WidthName(kern::ActiveWidth()));
   benchsupport::InitializeWithMedians(argc, argv);
 
   for (const ModeCase& m : kModeCases) {
@@ -340,10 +386,15 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Full/FillBlend", FillFull, 0x80FF8040u)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Small/Memcpy", Memcpy, kSmallPixels)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Full/Memcpy", Memcpy, kFullPixels)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Small/Memcpy", MemcpySmall)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Full/Memcpy", MemcpyFull)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Frame/Ours", BM_Frame)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Frame/Memcpy", Memcpy, kFramePixels)->Unit(benchmark::kMicrosecond);
+  for (kern::Width w : kern::kWidths)
+    if (kern::KernelsFor(w))
+      benchmark::RegisterBenchmark((std::string("Frame/Width/") + kern::WidthName(w)).c_str(),
+                                   BM_FrameWidth, w)
+          ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Frame/Memcpy", MemcpyFrame)->Unit(benchmark::kMicrosecond);
 #if TEAHOUSE_HAVE_PIXMAN
   benchmark::RegisterBenchmark("Small/PixmanOverA8", PixSmall, PIXMAN_OP_OVER, true)
       ->Unit(benchmark::kMicrosecond);
@@ -383,9 +434,13 @@ int main(int argc, char** argv) {
     benchsupport::PrintRatio(reporter, s + " FillBlend / memcpy", s + "/FillBlend", s + "/Memcpy",
                              "");
   }
-  benchsupport::PrintRatio(reporter, "Frame / memcpy", "Frame/Ours", "Frame/Memcpy", "goal <= 6");
+  benchsupport::PrintRatio(reporter, "Frame / memcpy", "Frame/Ours", "Frame/Memcpy", "goal <= 2.5");
   benchsupport::PrintRatio(reporter, "Frame pixman / ours", "Frame/Pixman", "Frame/Ours",
-                           "goal >= 4");
+                           "goal >= 8");
+  for (kern::Width w : kern::kWidths) {
+    const std::string name = std::string("Frame/Width/") + kern::WidthName(w);
+    benchsupport::PrintRatio(reporter, name + " / memcpy", name, "Frame/Memcpy", "");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -183,9 +183,21 @@ uint16_t RefTintOpacity(uint16_t d, uint16_t s, int, const kern::Params& p, bool
 
 struct KernelCase {
   const char* name;
-  kern::RowFn fn;
+  kern::RowFn kern::Kernels::*field;  // null: the one loop of every width (the copy)
   Ref ref;
 };
+
+// Every width this build and this processor offer, the plain per-pixel loops included.
+std::vector<kern::Width> OfferedWidths() {
+  std::vector<kern::Width> widths;
+  for (kern::Width w : kern::kWidths)
+    if (kern::KernelsFor(w)) widths.push_back(w);
+  return widths;
+}
+
+kern::RowFn LoopOf(const KernelCase& kc, kern::Width w) {
+  return kc.field ? kern::KernelsFor(w)->*kc.field : kern::Copy;
+}
 
 class RowLoops : public ::testing::TestWithParam<KernelCase> {};
 
@@ -193,8 +205,10 @@ TEST_P(RowLoops, MatchReferenceBitForBit) {
   const KernelCase& kc = GetParam();
   std::mt19937 rng(1234);
   auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
-  for (int round = 0; round < 400; ++round) {
-    const int n = round % 41;  // every tail length
+  const std::vector<kern::Width> widths = OfferedWidths();
+  // Every tail length of the widest blocks (32 pixels) and more than two blocks.
+  for (int round = 0; round < 8 * 71; ++round) {
+    const int n = round % 71;
     std::vector<uint16_t> s(n), d(n);
     std::vector<uint8_t> a(n);
     for (int i = 0; i < n; ++i) {
@@ -211,24 +225,28 @@ TEST_P(RowLoops, MatchReferenceBitForBit) {
     kern::Params p;
     p.opacity = round % 5 == 0 ? 255 : 16 + pick(224);
     p.color = (uint32_t(p.opacity) << 24) | (rng() & 0xFFFFFF);
-    std::vector<uint16_t> expected = d, got = d;
+    std::vector<uint16_t> expected = d;
     for (int i = 0; i < n; ++i) {
       bool write = false;
       uint16_t v = kc.ref(d[i], s[i], a[i], p, write);
       if (write) expected[i] = v;
     }
-    kc.fn(got.data(), 0, s.data(), 0, a.data(), 0, n, 1, p);
-    for (int i = 0; i < n; ++i)
-      ASSERT_EQ(got[i], expected[i])
-          << kc.name << " n=" << n << " i=" << i << std::hex << " s=" << s[i] << " d=" << d[i]
-          << std::dec << " a=" << int(a[i]) << " A=" << p.opacity;
-    // The same pixels as a rectangle: two rows of n / 2 with their own pitches.
-    if (n >= 2) {
-      const int half = n / 2;
-      std::vector<uint16_t> rect = d;
-      kc.fn(rect.data(), half, s.data(), half, a.data(), half, half, 2, p);
-      for (int i = 0; i < 2 * half; ++i)
-        ASSERT_EQ(rect[i], expected[i]) << kc.name << " rect " << i;
+    for (kern::Width w : widths) {
+      const kern::RowFn fn = LoopOf(kc, w);
+      std::vector<uint16_t> got = d;
+      fn(got.data(), 0, s.data(), 0, a.data(), 0, n, 1, p);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], expected[i]) << kc.name << " " << kern::WidthName(w) << " n=" << n
+                                       << " i=" << i << std::hex << " s=" << s[i] << " d=" << d[i]
+                                       << std::dec << " a=" << int(a[i]) << " A=" << p.opacity;
+      // The same pixels as a rectangle: two rows of n / 2 with their own pitches.
+      if (n >= 2) {
+        const int half = n / 2;
+        std::vector<uint16_t> rect = d;
+        fn(rect.data(), half, s.data(), half, a.data(), half, half, 2, p);
+        for (int i = 0; i < 2 * half; ++i)
+          ASSERT_EQ(rect[i], expected[i]) << kc.name << " " << kern::WidthName(w) << " rect " << i;
+      }
     }
   }
 }
@@ -236,30 +254,47 @@ TEST_P(RowLoops, MatchReferenceBitForBit) {
 INSTANTIATE_TEST_SUITE_P(
     AllModes, RowLoops,
     ::testing::Values(
-        KernelCase{"Copy", kern::Copy, RefCopy}, KernelCase{"KeyedCopy", kern::KeyedCopy, RefKeyed},
-        KernelCase{"AlphaBlend", kern::AlphaBlend, RefAlpha},
-        KernelCase{"OpacityAll", kern::OpacityAll, RefOpacityAll},
-        KernelCase{"OpacityKeyed", kern::OpacityKeyed, RefOpacityKeyed},
-        KernelCase{"AlphaOpacityKeyed", kern::AlphaOpacityKeyed, RefAlphaOpacityKeyed},
-        KernelCase{"AlphaOpacityAll", kern::AlphaOpacityAll, RefAlphaOpacityAll},
-        KernelCase{"Add", kern::Add, RefAdd}, KernelCase{"AddTint", kern::AddTint, RefAddTint},
-        KernelCase{"Tint", kern::Tint, RefTint},
-        KernelCase{"TintAlpha", kern::TintAlpha, RefTintAlpha},
-        KernelCase{"TintOpacity", kern::TintOpacityKeyed, RefTintOpacity}),
+        KernelCase{"Copy", nullptr, RefCopy},
+        KernelCase{"KeyedCopy", &kern::Kernels::keyedCopy, RefKeyed},
+        KernelCase{"AlphaBlend", &kern::Kernels::alphaBlend, RefAlpha},
+        KernelCase{"OpacityAll", &kern::Kernels::opacityAll, RefOpacityAll},
+        KernelCase{"OpacityKeyed", &kern::Kernels::opacityKeyed, RefOpacityKeyed},
+        KernelCase{"AlphaOpacityKeyed", &kern::Kernels::alphaOpacityKeyed, RefAlphaOpacityKeyed},
+        KernelCase{"AlphaOpacityAll", &kern::Kernels::alphaOpacityAll, RefAlphaOpacityAll},
+        KernelCase{"Add", &kern::Kernels::add, RefAdd},
+        KernelCase{"AddTint", &kern::Kernels::addTint, RefAddTint},
+        KernelCase{"Tint", &kern::Kernels::tint, RefTint},
+        KernelCase{"TintAlpha", &kern::Kernels::tintAlpha, RefTintAlpha},
+        KernelCase{"TintOpacity", &kern::Kernels::tintOpacityKeyed, RefTintOpacity}),
     [](const ::testing::TestParamInfo<KernelCase>& info) { return std::string(info.param.name); });
 
-TEST(RowLoops, FillBlendMatchesReference) {
+TEST(RowLoops, FillsMatchReference) {
   std::mt19937 rng(99);
-  for (int round = 0; round < 300; ++round) {
-    const int n = round % 37;
+  for (int round = 0; round < 8 * 71; ++round) {
+    const int n = round % 71;
     const uint16_t c = uint16_t(rng());
     const int a = 1 + int(rng() % 239);
     std::vector<uint16_t> d(n);
     for (auto& v : d) v = uint16_t(rng());
-    std::vector<uint16_t> got = d;
-    kern::FillBlend(got.data(), c, a, n);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], ref::FillBlend(d[i], c, a)) << i;
+    for (kern::Width w : OfferedWidths()) {
+      std::vector<uint16_t> got = d;
+      kern::FillBlendWith(*kern::KernelsFor(w), got.data(), c, a, n);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], ref::FillBlend(d[i], c, a))
+            << kern::WidthName(w) << " n=" << n << " " << i;
+      got = d;
+      kern::FillWith(*kern::KernelsFor(w), got.data(), c, n);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], c) << kern::WidthName(w) << " n=" << n << " " << i;
+    }
   }
+}
+
+// The loops the blitters run are the widest ones offered.
+TEST(RowLoops, ActiveWidthIsTheWidestOffered) {
+  EXPECT_EQ(kern::ActiveWidth(), OfferedWidths().back());
+  EXPECT_NE(kern::KernelsFor(kern::Width::kSse2), nullptr)
+      << "SSE2 is the floor of every x86-64 build";
 }
 
 // The exhaustive check of the two hottest formulas over whole channels: every pixel value
@@ -268,16 +303,21 @@ TEST(RowLoops, LerpAndAddExhaustiveOverSource) {
   std::vector<uint16_t> s(65536), d(65536);
   std::vector<uint8_t> a(65536);
   for (int i = 0; i < 65536; ++i) s[i] = uint16_t(i);
-  for (uint16_t dv : {uint16_t(0), uint16_t(0xFFFF), uint16_t(0x7BEF), uint16_t(0x8410)}) {
-    for (int e : {16, 100, 128, 239}) {
+  for (kern::Width w : OfferedWidths()) {
+    const kern::Kernels& k = *kern::KernelsFor(w);
+    for (uint16_t dv : {uint16_t(0), uint16_t(0xFFFF), uint16_t(0x7BEF), uint16_t(0x8410)}) {
+      for (int e : {16, 100, 128, 239}) {
+        std::fill(d.begin(), d.end(), dv);
+        std::fill(a.begin(), a.end(), uint8_t(e));
+        k.alphaBlend(d.data(), 0, s.data(), 0, a.data(), 0, 65536, 1, kern::Params{});
+        for (int i = 0; i < 65536; ++i)
+          ASSERT_EQ(d[i], ref::Lerp(dv, uint16_t(i), e)) << kern::WidthName(w) << " " << i;
+      }
       std::fill(d.begin(), d.end(), dv);
-      std::fill(a.begin(), a.end(), uint8_t(e));
-      kern::AlphaBlend(d.data(), 0, s.data(), 0, a.data(), 0, 65536, 1, kern::Params{});
-      for (int i = 0; i < 65536; ++i) ASSERT_EQ(d[i], ref::Lerp(dv, uint16_t(i), e)) << i;
+      k.add(d.data(), 0, s.data(), 0, nullptr, 0, 65536, 1, kern::Params{});
+      for (int i = 1; i < 65536; ++i)
+        ASSERT_EQ(d[i], ref::Add(dv, uint16_t(i))) << kern::WidthName(w) << " " << i;
     }
-    std::fill(d.begin(), d.end(), dv);
-    kern::Add(d.data(), 0, s.data(), 0, nullptr, 0, 65536, 1, kern::Params{});
-    for (int i = 1; i < 65536; ++i) ASSERT_EQ(d[i], ref::Add(dv, uint16_t(i))) << i;
   }
 }
 

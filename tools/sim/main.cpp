@@ -35,7 +35,7 @@ void Usage() {
                "  --no-brooms         the bot never uses brooms\n"
                "  --tutorial          level 1 is played as the tutorial\n"
                "  --max-steps N       stop a run after N steps\n"
-               "  --jobs N            play the runs on N threads (default 1)\n"
+               "  --jobs N            play the runs on N threads (default: the machine's cores)\n"
                "  --go-steps N        steps the \"go\" panel stays before play (default 0)\n"
                "  --fast              summary without season particles and glints: the same\n"
                "                      rules, other boards than the game's (for statistics)\n"
@@ -64,6 +64,12 @@ bool ParseInt(const char* text, long low, long high, long& value) {
   return end != text && *end == 0 && value >= low && value <= high;
 }
 
+// One thread a core; the output is the same with any number.
+long DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : std::min<long>(cores, 256);
+}
+
 int Median(std::vector<int> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -75,7 +81,8 @@ int Median(std::vector<int> v) {
 int main(int argc, char** argv) {
   std::string root, interfaceFile = kInterfaceFile, levelSetPath;
   int type = -1, diffFirst = 0, diffLast = 2, levelFirst = 0, levelLast = 0;
-  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = 1, goSteps = 0;
+  long runs = 100, seed = 1, brooms = 0, randomPercent = 25, maxSteps = 0, jobs = DefaultJobs(),
+       goSteps = 0;
   int thinkA = 40, thinkB = 80;
   bool trace = false, fast = false, tsv = false, changes = false, noBrooms = false,
        tutorial = false;

@@ -1,0 +1,535 @@
+// The vector row loops of the draw modes, written once over a lane type: V128 (SSE2, eight
+// pixels), V256 (AVX2, sixteen) and V512 (AVX-512 BW, thirty-two). Each kernels_*.cpp file
+// is compiled for its instruction set and includes this header, so everything here has
+// internal linkage: no function compiled for a wider set can stand in for a narrower one.
+// Every lane type keeps exactly the bits of the per-pixel definitions in gfx/pixel.h.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gfx/kernels.h"
+
+namespace kern {
+namespace {
+
+struct V128 {
+  using T = __m128i;
+  static constexpr int kLanes = 8;
+  static T Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const T*>(p)); }
+  static void Store(uint16_t* p, T v) { _mm_storeu_si128(reinterpret_cast<T*>(p), v); }
+  static T LoadAlpha(const uint8_t* a) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const T*>(a)), _mm_setzero_si128());
+  }
+  static T Set(int v) { return _mm_set1_epi16(int16_t(v)); }
+  static T Zero() { return _mm_setzero_si128(); }
+  static T And(T a, T b) { return _mm_and_si128(a, b); }
+  static T Or(T a, T b) { return _mm_or_si128(a, b); }
+  static T Xor(T a, T b) { return _mm_xor_si128(a, b); }
+  static T AndNot(T a, T b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  static T Add(T a, T b) { return _mm_add_epi16(a, b); }
+  static T Sub(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T Mul(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T AddSatU(T a, T b) { return _mm_adds_epu16(a, b); }
+  static T Min(T a, T b) { return _mm_min_epi16(a, b); }
+  template <int k>
+  static T Srl(T a) {
+    return _mm_srli_epi16(a, k);
+  }
+  template <int k>
+  static T Sra(T a) {
+    return _mm_srai_epi16(a, k);
+  }
+  template <int k>
+  static T Sll(T a) {
+    return _mm_slli_epi16(a, k);
+  }
+  static T Eq(T a, T b) { return _mm_cmpeq_epi16(a, b); }
+  static T Gt(T a, T b) { return _mm_cmpgt_epi16(a, b); }
+  static bool None(T m) { return _mm_movemask_epi8(m) == 0; }
+  static bool All(T m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+  static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+};
+
+#if defined(__AVX2__)
+struct V256 {
+  using T = __m256i;
+  using Half = V128;
+  static constexpr int kLanes = 16;
+  static T Load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
+  static void Store(uint16_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<T*>(p), v); }
+  static T LoadAlpha(const uint8_t* a) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+  }
+  static T Set(int v) { return _mm256_set1_epi16(int16_t(v)); }
+  static T Zero() { return _mm256_setzero_si256(); }
+  static T And(T a, T b) { return _mm256_and_si256(a, b); }
+  static T Or(T a, T b) { return _mm256_or_si256(a, b); }
+  static T Xor(T a, T b) { return _mm256_xor_si256(a, b); }
+  static T AndNot(T a, T b) { return _mm256_andnot_si256(a, b); }
+  static T Add(T a, T b) { return _mm256_add_epi16(a, b); }
+  static T Sub(T a, T b) { return _mm256_sub_epi16(a, b); }
+  static T Mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T AddSatU(T a, T b) { return _mm256_adds_epu16(a, b); }
+  static T Min(T a, T b) { return _mm256_min_epi16(a, b); }
+  template <int k>
+  static T Srl(T a) {
+    return _mm256_srli_epi16(a, k);
+  }
+  template <int k>
+  static T Sra(T a) {
+    return _mm256_srai_epi16(a, k);
+  }
+  template <int k>
+  static T Sll(T a) {
+    return _mm256_slli_epi16(a, k);
+  }
+  static T Eq(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
+  static T Gt(T a, T b) { return _mm256_cmpgt_epi16(a, b); }
+  static bool None(T m) { return _mm256_testz_si256(m, m) != 0; }
+  static bool All(T m) { return _mm256_movemask_epi8(m) == -1; }
+  static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+};
+#endif
+
+#if defined(__AVX512BW__)
+// Comparisons give whole-lane masks, as the narrower types do, so that the modes are written once.
+struct V512 {
+  using T = __m512i;
+  using Half = V256;
+  static constexpr int kLanes = 32;
+  static T Load(const uint16_t* p) { return _mm512_loadu_si512(p); }
+  static void Store(uint16_t* p, T v) { _mm512_storeu_si512(p, v); }
+  static T LoadAlpha(const uint8_t* a) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)));
+  }
+  static T Set(int v) { return _mm512_set1_epi16(int16_t(v)); }
+  static T Zero() { return _mm512_setzero_si512(); }
+  static T And(T a, T b) { return _mm512_and_si512(a, b); }
+  static T Or(T a, T b) { return _mm512_or_si512(a, b); }
+  static T Xor(T a, T b) { return _mm512_xor_si512(a, b); }
+  static T AndNot(T a, T b) { return _mm512_ternarylogic_epi32(a, b, b, 0x0C); }  // ~a & b
+  static T Add(T a, T b) { return _mm512_add_epi16(a, b); }
+  static T Sub(T a, T b) { return _mm512_sub_epi16(a, b); }
+  static T Mul(T a, T b) { return _mm512_mullo_epi16(a, b); }
+  static T AddSatU(T a, T b) { return _mm512_adds_epu16(a, b); }
+  static T Min(T a, T b) { return _mm512_min_epi16(a, b); }
+  template <int k>
+  static T Srl(T a) {
+    return _mm512_srli_epi16(a, k);
+  }
+  template <int k>
+  static T Sra(T a) {
+    return _mm512_srai_epi16(a, k);
+  }
+  template <int k>
+  static T Sll(T a) {
+    return _mm512_slli_epi16(a, k);
+  }
+  static T Eq(T a, T b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
+  static T Gt(T a, T b) { return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b)); }
+  static bool None(T m) { return _mm512_test_epi16_mask(m, m) == 0; }
+  static bool All(T m) { return _mm512_cmpeq_epi16_mask(m, Set(-1)) == 0xFFFFFFFFu; }
+  // Bitwise m ? yes : no.
+  static T Select(T m, T yes, T no) { return _mm512_ternarylogic_epi32(m, yes, no, 0xCA); }
+  // The alpha blend's block with the comparisons kept in mask registers: a >= 240 copies,
+  // 16..239 blends by a (lerp: the blend of d towards s), below leaves d.
+  template <class LerpFn>
+  static void AlphaBlendBlock(uint16_t* d, const uint16_t* s, const uint8_t* a, LerpFn lerp) {
+    const T av = LoadAlpha(a);
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(av, Set(15));
+    if (some == 0) return;
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(av, Set(239));
+    const T sv = Load(s);
+    if (full == 0xFFFFFFFFu) {
+      Store(d, sv);
+      return;
+    }
+    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, av), sv));
+  }
+  // Stores the lanes of v that are not zero, leaving the others as they are.
+  static void StoreNonZero(uint16_t* p, T v) {
+    _mm512_mask_storeu_epi16(p, _mm512_test_epi16_mask(v, v), v);
+  }
+};
+#endif
+
+// The channels are worked on shifted down to 5, 6 and 5 bits, where every product fits a
+// 16-bit lane; the bits kept are exactly those the in-place arithmetic keeps.
+template <class V>
+inline typename V::T Lerp(typename V::T d, typename V::T s, typename V::T e) {
+  const auto m5 = V::Set(0x1F), m6 = V::Set(0x3F);
+  const auto dr = V::template Srl<11>(d), sr = V::template Srl<11>(s);
+  const auto dg = V::And(V::template Srl<5>(d), m6), sg = V::And(V::template Srl<5>(s), m6);
+  const auto db = V::And(d, m5), sb = V::And(s, m5);
+  const auto tr = V::And(V::template Sra<8>(V::Mul(V::Sub(sr, dr), e)), m5);
+  const auto tg = V::And(V::template Sra<8>(V::Mul(V::Sub(sg, dg), e)), m6);
+  const auto tb = V::And(V::template Sra<8>(V::Mul(V::Sub(sb, db), e)), m5);
+  const auto r = V::Add(V::template Sll<11>(tr), V::template Sll<11>(dr));
+  const auto g = V::Add(V::template Sll<5>(tg), V::template Sll<5>(dg));
+  const auto b = V::Add(tb, db);
+  return V::Or(V::Or(r, g), b);
+}
+
+template <class V>
+struct TintVec {
+  typename V::T rr, gg, bb;
+  explicit TintVec(uint32_t color)
+      : rr(V::Set(int((color >> 16) & 0xFF))),
+        gg(V::Set(int((color >> 8) & 0xFF))),
+        bb(V::Set(int(color & 0xFF))) {}
+};
+
+// Tinted channels, shifted down (5, 6, 5 bits).
+template <class V>
+inline void TintChannels(typename V::T s, const TintVec<V>& t, typename V::T& r, typename V::T& g,
+                         typename V::T& b) {
+  const auto m5 = V::Set(0x1F), m6 = V::Set(0x3F);
+  r = V::template Srl<8>(V::Mul(V::template Srl<11>(s), t.rr));
+  g = V::And(V::template Srl<8>(V::Mul(V::And(V::template Srl<5>(s), m6), t.gg)), m6);
+  b = V::template Srl<8>(V::Mul(V::And(s, m5), t.bb));
+}
+
+template <class V>
+inline typename V::T Tint(typename V::T s, const TintVec<V>& t) {
+  typename V::T r, g, b;
+  TintChannels<V>(s, t, r, g, b);
+  return V::Or(V::Or(V::template Sll<11>(r), V::template Sll<5>(g)), b);
+}
+
+template <class V>
+inline typename V::T AddPixels(typename V::T d, typename V::T s) {
+  const auto m = V::Set(0xF7DF);
+  const auto a = V::And(s, m), b = V::And(d, m);
+  const auto sum = V::Add(a, b);
+  // Red's carry leaves the 16 bits: the saturating sum differs from the wrapped one exactly then.
+  const auto redCarry = V::AndNot(V::Eq(sum, V::AddSatU(a, b)), V::Set(0xF800));
+  const auto k = V::And(sum, V::Set(0x0820));
+  return V::Or(V::Or(sum, V::Sub(k, V::template Srl<5>(k))), redCarry);
+}
+
+template <class V>
+inline typename V::T AddTint(typename V::T d, typename V::T s, const TintVec<V>& t) {
+  const auto m5 = V::Set(0x1F), m6 = V::Set(0x3F);
+  typename V::T r, g, b;
+  TintChannels<V>(s, t, r, g, b);
+  r = V::Min(V::Add(r, V::template Srl<11>(d)), m5);
+  g = V::Min(V::Add(g, V::And(V::template Srl<5>(d), m6)), m6);
+  b = V::Min(V::Add(b, V::And(d, m5)), m5);
+  return V::Or(V::Or(V::template Sll<11>(r), V::template Sll<5>(g)), b);
+}
+
+template <class V>
+inline typename V::T NonZero(typename V::T s) {
+  return V::Xor(V::Eq(s, V::Zero()), V::Set(-1));
+}
+
+// e = (a x A) >> 8 in 16-bit lanes (a x A <= 65025 fits unsigned).
+template <class V>
+inline typename V::T Coverage(typename V::T a, typename V::T opacity) {
+  return V::template Srl<8>(V::Mul(a, opacity));
+}
+
+// ---- The modes: each an operation on one block of lanes ------------------------------
+// kRepeatable: drawing a block twice gives what drawing it once gives (the result does not
+// depend on the destination), so a row's last block may simply be drawn again in place.
+
+template <class V>
+struct KeyedCopyOp {
+  static constexpr bool kRepeatable = true;
+  explicit KeyedCopyOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s);
+    if constexpr (V::kLanes == 32) {
+      V::StoreNonZero(d, sv);  // one masked store, no branch
+      return;
+    }
+    const auto zero = V::Eq(sv, V::Zero());
+    if (V::All(zero)) return;
+    V::Store(d, V::None(zero) ? sv : V::Select(zero, V::Load(d), sv));
+  }
+};
+
+template <class V>
+struct AlphaBlendOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T c239 = V::Set(239), c15 = V::Set(15);
+  explicit AlphaBlendOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    if constexpr (V::kLanes == 32) {
+      V::AlphaBlendBlock(d, s, a, Lerp<V>);
+      return;
+    }
+    const auto av = V::LoadAlpha(a);
+    const auto some = V::Gt(av, c15);
+    if (V::None(some)) return;
+    const auto full = V::Gt(av, c239);
+    const auto sv = V::Load(s);
+    if (V::All(full)) {
+      V::Store(d, sv);
+      return;
+    }
+    const auto dv = V::Load(d);
+    V::Store(d, V::Select(full, sv, V::Select(some, Lerp<V>(dv, sv, av), dv)));
+  }
+};
+
+template <class V>
+struct OpacityAllOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T e;
+  explicit OpacityAllOp(const Params& p) : e(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    V::Store(d, Lerp<V>(V::Load(d), V::Load(s), e));
+  }
+};
+
+template <class V>
+struct OpacityKeyedOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T e;
+  explicit OpacityKeyedOp(const Params& p) : e(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s), dv = V::Load(d);
+    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, sv, e), dv));
+  }
+};
+
+template <class V>
+struct AlphaOpacityKeyedOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T op, c15 = V::Set(15);
+  explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    const auto e = Coverage<V>(V::LoadAlpha(a), op);
+    const auto sv = V::Load(s);
+    // a >= 16 is implied by e >= 16, as A <= 255.
+    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    if (V::None(on)) return;
+    const auto dv = V::Load(d);
+    V::Store(d, V::Select(on, Lerp<V>(dv, sv, e), dv));
+  }
+};
+
+template <class V>
+struct AlphaOpacityAllOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T op, c239 = V::Set(239), c15 = V::Set(15);
+  explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    const auto e = Coverage<V>(V::LoadAlpha(a), op);
+    const auto full = V::Gt(e, c239), some = V::Gt(e, c15);
+    if (V::None(some)) return;
+    const auto sv = V::Load(s), dv = V::Load(d);
+    V::Store(d, V::Select(full, sv, V::Select(some, Lerp<V>(dv, sv, e), dv)));
+  }
+};
+
+template <class V>
+struct AddOp {
+  static constexpr bool kRepeatable = false;
+  typename V::T lowBits = V::Set(0x0820);
+  explicit AddOp(const Params&) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s), dv = V::Load(d);
+    // A zero source adds nothing but drops d's carry-position bits: put those back.
+    const auto keep = V::And(V::Eq(sv, V::Zero()), lowBits);
+    V::Store(d, V::Or(AddPixels<V>(dv, sv), V::And(dv, keep)));
+  }
+};
+
+template <class V>
+struct AddTintOp {
+  static constexpr bool kRepeatable = false;
+  TintVec<V> t;
+  explicit AddTintOp(const Params& p) : t(p.color) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s), dv = V::Load(d);
+    V::Store(d, V::Select(NonZero<V>(sv), AddTint<V>(dv, sv, t), dv));
+  }
+};
+
+template <class V>
+struct TintOp {
+  static constexpr bool kRepeatable = true;
+  TintVec<V> t;
+  explicit TintOp(const Params& p) : t(p.color) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s);
+    V::Store(d, V::Select(NonZero<V>(sv), Tint<V>(sv, t), V::Load(d)));
+  }
+};
+
+template <class V>
+struct TintAlphaOp {
+  static constexpr bool kRepeatable = false;
+  TintVec<V> t;
+  typename V::T op, c15 = V::Set(15);
+  explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    const auto e = Coverage<V>(V::LoadAlpha(a), op);
+    const auto sv = V::Load(s);
+    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    if (V::None(on)) return;
+    const auto dv = V::Load(d);
+    V::Store(d, V::Select(on, Lerp<V>(dv, Tint<V>(sv, t), e), dv));
+  }
+};
+
+template <class V>
+struct TintOpacityKeyedOp {
+  static constexpr bool kRepeatable = false;
+  TintVec<V> t;
+  typename V::T e;
+  explicit TintOpacityKeyedOp(const Params& p) : t(p.color), e(V::Set(p.opacity)) {}
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    const auto sv = V::Load(s), dv = V::Load(d);
+    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv));
+  }
+};
+
+// ---- Rows ---------------------------------------------------------------------------------
+
+// Lanes j >= 8 - rest of V128::Load(kTailMask + rest) are set: the row's last `rest` pixels.
+alignas(16) const uint16_t kTailMask[16] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// The ops of one mode at every width up to V, made once per draw.
+template <class V, template <class> class Op>
+struct Ops;
+template <template <class> class Op>
+struct Ops<V128, Op> {
+  Op<V128> narrow;
+  explicit Ops(const Params& p) : narrow(p) {}
+};
+#if defined(__AVX2__)
+template <template <class> class Op>
+struct Ops<V256, Op> : Ops<V128, Op> {
+  Op<V256> wide;
+  explicit Ops(const Params& p) : Ops<V128, Op>(p), wide(p) {}
+};
+#endif
+#if defined(__AVX512BW__)
+template <template <class> class Op>
+struct Ops<V512, Op> : Ops<V256, Op> {
+  Op<V512> widest;
+  explicit Ops(const Params& p) : Ops<V256, Op>(p), widest(p) {}
+};
+#endif
+
+// The row's pixels from `i` on, in blocks of eight; the last pixels through a padded block
+// instead of a scalar loop, so that short rows (34-pixel pieces) stay fast.
+template <template <class> class Op>
+inline void Row8(const Op<V128>& op, uint16_t* d, const uint16_t* s, const uint8_t* a, int i,
+                 int n) {
+  for (; i + 8 <= n; i += 8) op.Block(d + i, s + i, a ? a + i : nullptr);
+  const int rest = n - i;
+  if (rest == 0) return;
+  if (n >= 8) {
+    // The last 8 pixels again; only the ones not yet drawn are kept.
+    const int at = n - 8;
+    if constexpr (Op<V128>::kRepeatable) {
+      op.Block(d + at, s + at, a ? a + at : nullptr);
+    } else {
+      alignas(16) uint16_t td[8];
+      V128::Store(td, V128::Load(d + at));
+      op.Block(td, s + at, a ? a + at : nullptr);
+      const auto fresh = V128::Load(kTailMask + rest);
+      V128::Store(d + at, V128::Select(fresh, V128::Load(td), V128::Load(d + at)));
+    }
+    return;
+  }
+  alignas(16) uint16_t td[8] = {}, ts[8] = {};
+  alignas(16) uint8_t ta[8] = {};
+  for (int j = 0; j < rest; ++j) {
+    td[j] = d[j];
+    ts[j] = s[j];
+    if (a) ta[j] = a[j];
+  }
+  op.Block(td, ts, a ? ta : nullptr);
+  for (int j = 0; j < rest; ++j) d[j] = td[j];
+}
+
+template <class V, template <class> class Op>
+inline void RowFrom(const Ops<V, Op>& ops, uint16_t* d, const uint16_t* s, const uint8_t* a, int i,
+                    int n) {
+  if constexpr (V::kLanes == 8) {
+    Row8<Op>(ops.narrow, d, s, a, i, n);
+  } else {
+    constexpr int w = V::kLanes;
+    if constexpr (w == 16) {
+      for (; i + w <= n; i += w) ops.wide.Block(d + i, s + i, a ? a + i : nullptr);
+    } else {
+      for (; i + w <= n; i += w) ops.widest.Block(d + i, s + i, a ? a + i : nullptr);
+    }
+    if (i < n) RowFrom<typename V::Half, Op>(ops, d, s, a, i, n);
+  }
+}
+
+template <class V, template <class> class Op>
+void Run(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a, int aPitch,
+         int n, int rows, const Params& p) {
+  if (n <= 0) return;
+  const Ops<V, Op> ops(p);
+  for (int r = 0; r < rows; ++r)
+    RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
+                   a ? a + size_t(r) * aPitch : nullptr, 0, n);
+}
+
+// The fills go as far as whole blocks reach and say how far that is; the caller finishes.
+template <class V>
+int FillBlendBlocks(uint16_t* d, uint16_t c, int32_t opacity, int n) {
+  int i = 0;
+  const auto m5 = V::Set(0x1F), m6 = V::Set(0x3F);
+  const auto ia = V::Set(255 - opacity);
+  // The colour's share is the same for every pixel.
+  const auto cr = V::Set((c >> 11) * opacity);
+  const auto cg = V::Set(((c >> 5) & 0x3F) * opacity);
+  const auto cb = V::Set((c & 0x1F) * opacity);
+  for (; i + V::kLanes <= n; i += V::kLanes) {
+    const auto dv = V::Load(d + i);
+    auto r = V::Add(cr, V::Mul(V::template Srl<11>(dv), ia));
+    auto g = V::Add(cg, V::Mul(V::And(V::template Srl<5>(dv), m6), ia));
+    auto b = V::Add(cb, V::Mul(V::And(dv, m5), ia));
+    r = V::template Sll<11>(V::template Srl<8>(r));
+    g = V::template Sll<5>(V::And(V::template Srl<8>(g), m6));
+    b = V::And(V::template Srl<8>(b), m5);
+    V::Store(d + i, V::Or(V::Or(r, g), b));
+  }
+  if constexpr (V::kLanes > 8) i += FillBlendBlocks<typename V::Half>(d + i, c, opacity, n - i);
+  return i;
+}
+
+template <class V>
+int FillBlocks(uint16_t* d, uint16_t c, int n) {
+  int i = 0;
+  const auto v = V::Set(c);
+  for (; i + V::kLanes <= n; i += V::kLanes) V::Store(d + i, v);
+  if constexpr (V::kLanes > 8) i += FillBlocks<typename V::Half>(d + i, c, n - i);
+  return i;
+}
+
+// The table of one lane type.
+template <class V>
+Kernels MakeKernels() {
+  Kernels k;
+  k.keyedCopy = Run<V, KeyedCopyOp>;
+  k.alphaBlend = Run<V, AlphaBlendOp>;
+  k.opacityAll = Run<V, OpacityAllOp>;
+  k.opacityKeyed = Run<V, OpacityKeyedOp>;
+  k.alphaOpacityKeyed = Run<V, AlphaOpacityKeyedOp>;
+  k.alphaOpacityAll = Run<V, AlphaOpacityAllOp>;
+  k.add = Run<V, AddOp>;
+  k.addTint = Run<V, AddTintOp>;
+  k.tint = Run<V, TintOp>;
+  k.tintAlpha = Run<V, TintAlphaOp>;
+  k.tintOpacityKeyed = Run<V, TintOpacityKeyedOp>;
+  k.fillBlend = FillBlendBlocks<V>;
+  k.fill = FillBlocks<V>;
+  return k;
+}
+
+}  // namespace
+}  // namespace kern

@@ -1,0 +1,19 @@
+// The row loops compiled for this instruction set (see gfx/kernels_simd.h).
+#if defined(__SSE2__)
+#include "gfx/kernels_simd.h"
+#else
+#include "gfx/kernels.h"
+#endif
+
+namespace kern::detail {
+
+const Kernels* Sse2Kernels() {
+#if defined(__SSE2__)
+  static const Kernels k = MakeKernels<V128>();
+  return &k;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace kern::detail
