@@ -37,6 +37,10 @@ for i in $(seq 1 300); do
   echo "    Start $i: Suite.Case$i"
   echo "$i/300 Test #$i: Suite.Case$i ....................   Passed    0.01 sec"
 done
+# Passing tests whose names speak of skipping or disabled widgets are not "not run".
+echo "    Start 299: Walks/SetFocus.SkipsDisabledForward"
+echo "299/300 Test #299: Walks/SetFocus.SkipsDisabledForward ...   Passed    0.01 sec"
+echo "300/300 Test #300: WinPanel.AMissingChildIsSkipped ......   Passed    0.01 sec"
 if [ "${STUB_TEST_FAIL:-}" = "$kind" ]; then
   echo "301/302 Test #301: Suite.Broken ..........***Failed    0.02 sec"
   echo "broken_test.cpp:12: Failure"
