@@ -43,21 +43,8 @@ void RegisterGameScreenHooks(GameScreenHooks& hooks, bool straightIntoLevel) {
   hooks.mainMenu = [] { return std::unique_ptr<UIWnd>(std::make_unique<UIMainMenu>()); };
   hooks.gameMenu = [] { return std::unique_ptr<UIWnd>(std::make_unique<UIGameMenu>()); };
   hooks.scoreTable = [] { return OpenScores(User().gameType, true); };
-  hooks.storeRecord = [](const PlayerRecord& record, int, int) {
-    // The game is always the one of the player's current game type and difficulty.
-    UserInfo& u = User();
-    u.totalScore = record.totalScore;
-    u.brooms = record.brooms;
-    u.currentLevel = record.currentLevel;
-    u.highestLevel = record.highestLevel;
-    // The run's fields are kept in the record of this game type and difficulty.
-    Progress& p = u.Record();
-    p.map = u.currentLevel;
-    p.topMap = u.highestLevel;
-    p.scores = u.totalScore;
-    p.broomCount = u.brooms;
-    SaveUserInfo(u.currentPlayer);
-  };
+  // The game is always the one of the player's current game type and difficulty.
+  hooks.storeRecord = [](const PlayerRecord& record, int, int) { KeepGameRecord(record); };
   hooks.musicVolume = [] { return User().musicVolume; };
 }
 

@@ -20,6 +20,21 @@ std::unique_ptr<UIWnd> MakeGameScreen() {
   return CreateGame();
 }
 
+void KeepGameRecord(const PlayerRecord& record) {
+  UserInfo& u = User();
+  u.totalScore = record.totalScore;
+  u.brooms = record.brooms;
+  u.currentLevel = record.currentLevel;
+  u.highestLevel = record.highestLevel;
+  // The run's fields are kept in the record of this game type and difficulty.
+  Progress& p = u.Record();
+  p.map = u.currentLevel;
+  p.topMap = u.highestLevel;
+  p.scores = u.totalScore;
+  p.broomCount = u.brooms;
+  SaveUserInfo(u.currentPlayer);
+}
+
 void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode) {
   OpenOnTop(std::make_unique<CExitRollOut>(owner, preset, mode));
 }

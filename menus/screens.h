@@ -187,6 +187,10 @@ std::vector<ScoreEntry> RankScores(int gameType);
 
 // The game screen for the current player's level; null while none can be made.
 std::unique_ptr<UIWnd> MakeGameScreen();
+// A won level's record (level, top level, score, brooms) becomes the player's record of
+// the current game type and difficulty, and the profile is saved.
+struct PlayerRecord;
+void KeepGameRecord(const PlayerRecord& record);
 // The quit confirmation (mode 0: leave the program, 1: back to the main menu) with preset
 // file `preset`, over `owner`.
 void OpenConfirmPanel(UIWnd* owner, const char* preset, int mode);
