@@ -51,7 +51,10 @@ const char* DefaultGameIni() {
 std::string InstalledTreeOfThisProgram() {
   const std::string folder = plat::ProgramFolder();
   if (folder.empty()) return "";
-  return Trimmed(Join(folder, kBuildDataFromBinaries));
+  const std::string tree = Trimmed(Join(folder, kBuildDataFromBinaries));
+  // Shown in messages: "/usr/share/teahouse" rather than "/usr/bin/../share/teahouse".
+  char resolved[PATH_MAX];
+  return realpath(tree.c_str(), resolved) ? std::string(resolved) : tree;
 }
 
 FileLocations ChooseFileLocations(const LocationInputs& in) {

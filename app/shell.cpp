@@ -148,6 +148,11 @@ std::string MissingDataMessage(const std::string& folder) {
   std::string missing;
   if (!IsDirectory("data/")) {
     missing = "there is no data folder";
+    // `--data build/release/data` is an easy slip: the tree itself instead of its folder.
+    struct stat st;
+    if (stat((folder + "/elem.ini").c_str(), &st) == 0) {
+      missing += " (this folder looks like the data folder itself: name the one that holds it)";
+    }
   } else {
     for (const char* file : kEssentialData) {
       if (IsFile(file)) continue;

@@ -143,6 +143,12 @@ status=$?
 [ $status -eq 1 ] || fail "--data with a folder without data exited with $status, not 1"
 grep -q "data was not found.* in $tmp/bare\\." "$tmp/bare.err" ||
   fail "--data with a folder without data says: $(cat "$tmp/bare.err")"
+run "$tmp/empty" --headless --data "$usr/share/teahouse/data" --script "$tmp/again.script" \
+  >/dev/null 2>"$tmp/tree.err"
+grep -q "looks like the data folder itself" "$tmp/tree.err" ||
+  fail "--data naming the data folder itself says: $(cat "$tmp/tree.err")"
+run "$tmp/empty" --headless --data "$usr/share/teahouse" --script "$tmp/again.script" \
+  >/dev/null 2>"$tmp/good.err" || fail "--data naming the installed tree failed: $(cat "$tmp/good.err")"
 [ -z "$(ls -A "$tmp/empty")" ] || fail "the --data runs wrote into the folder they were started from"
 
 [ $failures -eq 0 ] && echo "install: everything in place"
