@@ -1,6 +1,6 @@
 // The folders the desktop gives a program: its own (where the executable is) and the
 // per-user folder where it keeps settings and saved games. Neither needs a display or an
-// initialised backend, so headless runs find them too. Part of teahouse_platform_sdl.
+// initialised backend, so headless runs find them too. Built in teahouse_platform_sdl.
 #pragma once
 
 #include <string>
