@@ -463,8 +463,6 @@ int32_t WndProc(uint32_t msg, uint32_t wparam, uint32_t lparam) {
 // ---- Entry ------------------------------------------------------------------------------
 
 int RunGame(const ShellOptions& options) {
-  // Before anything opens a file, the log included.
-  const std::string contentFolder = SetUpFileLocations(options);
   plat::UseSdlBackend();
   if (!plat::Init(options.platform)) {
     std::fputs(plat::InitError().c_str(), stderr);
@@ -472,6 +470,8 @@ int RunGame(const ShellOptions& options) {
     plat::Shutdown();
     return noDisplay ? 1 : 2;
   }
+  // Before anything opens a file, the log included (a run refused above wrote nothing).
+  const std::string contentFolder = SetUpFileLocations(options);
   plat::SetLogSink(&LogSink);
   plat::SetWndProc(&WndProc);
   g_shell.fpsOverlay = options.fps;

@@ -35,7 +35,8 @@ sizes="16 22 24 32 48 64 128 256"
 want=(bin/teahouse share/teahouse/game.ini "share/applications/$app_id.desktop"
       "share/metainfo/$app_id.metainfo.xml")
 for s in $sizes; do want+=("share/icons/hicolor/${s}x${s}/apps/$app_id.png"); done
-got=$(cd "$usr" && find . -path ./share/teahouse/data -prune -o -type f -print | sed 's|^\./||' | sort)
+got=$(cd "$usr" && find . -path ./share/teahouse/data -prune -o -type f -print |
+      sed 's|^\./||' | sort)
 expected=$(printf '%s\n' "${want[@]}" | sort)
 if [ "$got" != "$expected" ]; then
   fail "installed files differ from the expected set:"
@@ -46,7 +47,8 @@ for f in elem.ini cursors/cursor.ini game_font_n.tga icon.tga _icon.tga sounds/s
          levels/arcade.ini levels/puzzle.ini; do
   [ -s "$usr/share/teahouse/data/$f" ] || fail "the installed data tree has no $f"
 done
-grep -q '^name=Teahouse' "$usr/share/teahouse/game.ini" || fail "the installed game.ini has no window name"
+grep -q '^name=Teahouse' "$usr/share/teahouse/game.ini" ||
+  fail "the installed game.ini has no window name"
 
 # The icons: PNG files of their own size with an alpha channel (colour type 6).
 for s in $sizes; do
@@ -95,20 +97,29 @@ SCRIPT
 run() {  # run DIR ARGS... : the installed game, headless, in DIR with the fresh home
   local dir=$1
   shift
-  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" \
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+     -u TEAHOUSE_TEST_ALLOW_NO_DISPLAY HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" \
      XDG_RUNTIME_DIR="$tmp/rt" SDL_AUDIODRIVER=dummy timeout 120 "$usr/bin/teahouse" "$@")
 }
+user=$tmp/xdg/$app_id
+# Without a display a windowed start is refused before it writes anything, anywhere.
+run "$tmp/empty" >/dev/null 2>"$tmp/nodisplay.err"
+status=$?
+[ $status -eq 1 ] || fail "a windowed start without a display exited with $status, not 1"
+grep -q "no display was found" "$tmp/nodisplay.err" ||
+  fail "without a display: $(cat "$tmp/nodisplay.err")"
+[ ! -e "$user" ] || fail "a start refused for want of a display made $user"
 run "$tmp/empty" --headless --script "$tmp/first.script" >"$tmp/first.out" 2>"$tmp/first.err"
 status=$?
 [ $status -eq 0 ] || { fail "the installed game exited with $status"; cat "$tmp/first.err" >&2; }
 [ -s "$tmp/first.png" ] || fail "the installed game presented no frame"
 leftover=$(ls -A "$tmp/empty")
 [ -z "$leftover" ] || fail "the installed game wrote into the folder it was started from: $leftover"
-user=$tmp/xdg/$app_id
 for f in game.ini profiles.ini gerr.log; do
   [ -s "$user/$f" ] || fail "$f is not in the per-user folder $user"
 done
-grep -q '^name=Teahouse' "$user/game.ini" 2>/dev/null || fail "the per-user game.ini is not the installed defaults"
+grep -q '^name=Teahouse' "$user/game.ini" 2>/dev/null ||
+  fail "the per-user game.ini is not the installed defaults"
 grep -q '^x=' "$user/game.ini" 2>/dev/null || fail "the window settings were not written back"
 grep -q 'MAIN_PLAYER=Mei' "$user/profiles.ini" 2>/dev/null || fail "the new player was not saved"
 grep -q 'sndDBGOut' "$user/gerr.log" 2>/dev/null || fail "the debug dump is not in the per-user log"
@@ -119,7 +130,8 @@ sed -i 's/^name=Teahouse/name=Teahouse Again/' "$user/game.ini"
 printf 'wait 200\n' >"$tmp/again.script"
 run "$tmp/empty" --headless --script "$tmp/again.script" >/dev/null 2>"$tmp/again.err" ||
   fail "the second start failed: $(cat "$tmp/again.err")"
-grep -q '^name=Teahouse Again' "$user/game.ini" || fail "the second start replaced the player's game.ini"
+grep -q '^name=Teahouse Again' "$user/game.ini" ||
+  fail "the second start replaced the player's game.ini"
 
 # A folder holding game.ini keeps its settings and log there, with the installed data.
 mkdir -p "$tmp/own"
@@ -138,7 +150,8 @@ status=$?
 [ $status -eq 2 ] || fail "--data with no folder exited with $status, not 2"
 grep -q -- "--data" "$tmp/bad.err" || fail "--data with no folder says: $(cat "$tmp/bad.err")"
 mkdir -p "$tmp/bare"
-run "$tmp/empty" --headless --data "$tmp/bare" --script "$tmp/again.script" >/dev/null 2>"$tmp/bare.err"
+run "$tmp/empty" --headless --data "$tmp/bare" --script "$tmp/again.script" \
+  >/dev/null 2>"$tmp/bare.err"
 status=$?
 [ $status -eq 1 ] || fail "--data with a folder without data exited with $status, not 1"
 grep -q "data was not found.* in $tmp/bare\\." "$tmp/bare.err" ||
@@ -148,8 +161,10 @@ run "$tmp/empty" --headless --data "$usr/share/teahouse/data" --script "$tmp/aga
 grep -q "looks like the data folder itself" "$tmp/tree.err" ||
   fail "--data naming the data folder itself says: $(cat "$tmp/tree.err")"
 run "$tmp/empty" --headless --data "$usr/share/teahouse" --script "$tmp/again.script" \
-  >/dev/null 2>"$tmp/good.err" || fail "--data naming the installed tree failed: $(cat "$tmp/good.err")"
-[ -z "$(ls -A "$tmp/empty")" ] || fail "the --data runs wrote into the folder they were started from"
+  >/dev/null 2>"$tmp/good.err" ||
+  fail "--data naming the installed tree failed: $(cat "$tmp/good.err")"
+[ -z "$(ls -A "$tmp/empty")" ] ||
+  fail "the --data runs wrote into the folder they were started from"
 
 [ $failures -eq 0 ] && echo "install: everything in place"
 exit $((failures > 0))
