@@ -3,6 +3,7 @@
 // picture name the game asks for is in the manifest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -173,6 +174,63 @@ TEST_F(DataTree, FontsHaveTheirVariantRowsAndLatin1Glyphs) {
       EXPECT_EQ(n[k + 2], 0) << "all glyphs in the row's first line";
     }
   }
+}
+
+// The game makes a word space half a row wide, so a row taller than the letters need widens
+// every space. Each font's row is exactly as high as the ink of its printable ASCII glyphs
+// (outline and shadow included), and the Latin-1 capitals that carry accents still show them:
+// ink above the top of their plain letter.
+TEST_F(DataTree, FontRowsAreAsHighAsTheLettersAndAccentsStillShow) {
+  int fonts = 0;
+  for (const auto& e : entries_) {
+    if (e.mode != assetc::Mode::kFont) continue;
+    ++fonts;
+    SCOPED_TRACE(e.out);
+    Font* f = grLoadFont(e.out.c_str(), e.alpha.c_str());
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->alpha, nullptr);
+    ASSERT_GE(f->alphaRows, f->glyphHeight);
+    // Topmost and lowest inked line of a glyph in the first variant row; -1 when blank.
+    auto inkSpan = [&](int code) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < f->glyphHeight; ++y)
+        for (int x = f->glyphX[code]; x < f->glyphX[code] + f->glyphWidth[code]; ++x) {
+          if (x >= f->alphaCols || f->alpha[size_t(y) * f->alphaCols + x] == 0) continue;
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      return std::pair<int, int>(top, bottom);
+    };
+    int top = f->glyphHeight, bottom = -1;
+    for (int code = 33; code < 127; ++code) {
+      auto [t, b] = inkSpan(code);
+      if (t < 0) continue;
+      top = std::min(top, t);
+      bottom = std::max(bottom, b);
+    }
+    EXPECT_EQ(top, 0) << "blank lines above the letters";
+    EXPECT_EQ(bottom, f->glyphHeight - 1) << "blank lines below the letters";
+    // Squeezed into the row, an accented capital must still differ from its plain letter in
+    // the row's top third, where the accent sits (a cut-off accent would leave them alike).
+    auto topDifference = [&](int a, int b) {
+      const int w = std::min(f->glyphWidth[a], f->glyphWidth[b]), h = f->glyphHeight / 3;
+      long sum = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t row = size_t(y) * f->alphaCols;
+          sum += std::abs(int(f->alpha[row + f->glyphX[a] + x]) -
+                          int(f->alpha[row + f->glyphX[b] + x]));
+        }
+      return w > 0 && h > 0 ? double(sum) / (w * h) : 0.0;
+    };
+    const std::pair<int, int> accented[] = {{192, 'A'}, {201, 'E'}, {206, 'I'}, {214, 'O'},
+                                            {220, 'U'}, {209, 'N'}, {197, 'A'}};
+    for (auto [code, plain] : accented) {
+      EXPECT_GT(topDifference(code, plain), 8.0) << "the accent of " << code << " is lost";
+    }
+    grRelease(f);
+  }
+  EXPECT_GT(fonts, 0) << "the manifest lists no fonts";
 }
 
 // The sprite lists name pictures of the manifest, with the frames the manifest gives them.
