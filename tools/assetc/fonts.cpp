@@ -57,14 +57,15 @@ const Style kStyles[] = {
       {"#fff0c8", "#e8c680", "#2d1a12", 0.9f, 0.45f},
       {"#fff0a8", "#f4bd45", "#4a130b", 1.0f, 0.5f},
       {"#f3cd77", "#d2922b", "#3b0d08", 1.0f, 0.4f}}},
-    // Dark ink for text on paper and silk (panels, scrolls, help pages): no outline.
+    // Dark ink for text on paper and silk (panels, scrolls, help pages): no outline, and no
+    // shadow either (it would add a row, and so widen every word space, for a faint emboss).
     {"ink",
      0,
-     1,
-     {{"#4a3226", "#3a2218", "#000000", 0.0f, 0.12f},
-      {"#2a140c", "#2a140c", "#000000", 0.0f, 0.12f},
-      {"#c8302a", "#9a1a16", "#000000", 0.0f, 0.15f},
-      {"#7a1016", "#5a0a10", "#000000", 0.0f, 0.12f}}},
+     0,
+     {{"#4a3226", "#3a2218", "#000000", 0.0f, 0.0f},
+      {"#2a140c", "#2a140c", "#000000", 0.0f, 0.0f},
+      {"#c8302a", "#9a1a16", "#000000", 0.0f, 0.0f},
+      {"#7a1016", "#5a0a10", "#000000", 0.0f, 0.0f}}},
     {"title", 1, 1, {{"#c01820", "#7a1016", "#f3cf72", 0.9f, 0.25f}}},
     {"digits", 2, 2, {{"#fff7c9", "#f2b43a", "#4b1a08", 1.0f, 0.5f}}},
     {"welcome", 2, 2, {{"#fffaf0", "#f6dfb0", "#6d1410", 0.9f, 0.5f}}},
