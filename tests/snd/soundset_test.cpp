@@ -16,6 +16,7 @@
 #include "tests/snd/fixtures.h"
 #include "tools/assetc/sound/analysis.h"
 #include "tools/assetc/sound/build_sounds.h"
+#include "tools/assetc/sound/scene.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +173,7 @@ TEST_F(GameSoundSet, EffectsDoNotClip) {
 }
 
 // Each sound of the set as the game reads it, with the role it plays and its level as played
-// (its loudest 100 ms, with the section's "maxvolume").
+// (its loudest 100 ms, less what the game's volume curve takes off for its "maxvolume").
 struct SetSound {
   std::string section;
   assetc::Pcm pcm;
@@ -193,7 +194,7 @@ std::vector<SetSound> ReadSet(const char* set) {
     const bool looped = IniGetInt(set, section.c_str(), "loop") != 0;
     s.role = assetc::RoleOf(section, file, looped, clicks);
     const float volume = IniGetFloat(set, section.c_str(), "maxvolume");
-    s.playedDb = assetc::LoudestDb(s.pcm) + assetc::Db(volume > 0 ? volume : 1.0);
+    s.playedDb = assetc::LoudestDb(s.pcm) + VolumeToAttenuation(volume > 0 ? volume : 1.0f) / 100.0;
     out.push_back(std::move(s));
   }
   return out;
@@ -257,6 +258,26 @@ TEST_F(GameSoundSet, LoudnessFollowsTheRoleOfEachSound) {
   EXPECT_LE(loudestClick, menuMusic) << click << " is louder than the menu music";
   EXPECT_LT(loudestClick, quietestReward - 6.0) << click << " against " << reward;
   EXPECT_LT(loudestMusic, quietestReward - 3.0) << reward << " is lost under the music";
+}
+
+// Sounds overlap in play: a scene of a level (a cascade over a bonus, the time bonus on the
+// last seconds' warning ticks, the win) mixed by the game's own mixer must not reach full
+// scale, at a new player's volumes nor with both turned fully up.
+TEST_F(GameSoundSet, WhereSoundsOverlapNothingClips) {
+  const std::string music = IniGetStdString(Set(), "gameplay", "name");
+  struct Volumes {
+    float effects, music;
+  } cases[] = {{1.0f, 0.7f}, {1.0f, 1.0f}};
+  for (const Volumes& v : cases) {
+    double seconds = 0;
+    std::vector<assetc::Cue> cues = assetc::LevelScene(&seconds);
+    assetc::Pcm mix = assetc::RenderScene(music, cues, seconds, v.effects, v.music);
+    ASSERT_GT(mix.Seconds(), seconds - 0.1);
+    EXPECT_LT(assetc::PeakDb(mix), -0.5)
+        << "effects " << v.effects << ", music " << v.music
+        << ": the mix clips; sound-report <build dir> --mix scene.wav shows where";
+    EXPECT_GT(assetc::LoudestDb(mix), -30.0) << "the scene is nearly silent";
+  }
 }
 
 }  // namespace

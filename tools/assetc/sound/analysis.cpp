@@ -225,9 +225,9 @@ double TimeToPeak(const Pcm& pcm) {
   return static_cast<double>(best / static_cast<size_t>(std::max(1, pcm.channels))) / pcm.rate;
 }
 
-std::string DescribeSound(const std::string& name, const Pcm& pcm, bool looped, double gain) {
+std::string DescribeSound(const std::string& name, const Pcm& pcm, bool looped, double volumeDb) {
   char line[320];
-  const double played = LoudestDb(pcm) + Db(gain);
+  const double played = LoudestDb(pcm) + volumeDb;
   const Seam seam = MeasureSeam(pcm, 0.05);
   char ending[96];
   if (looped)

@@ -78,8 +78,9 @@ double ZeroCrossingRate(const Pcm& pcm, double start, double seconds);
 // Seconds from the start to the peak sample: how sharp the attack is.
 double TimeToPeak(const Pcm& pcm);
 
-// One line of measurements for the sound report.
-std::string DescribeSound(const std::string& name, const Pcm& pcm, bool looped, double gain);
+// One line of measurements for the sound report; `volumeDb` is what the game's volume of the
+// sound takes off (its "played" level).
+std::string DescribeSound(const std::string& name, const Pcm& pcm, bool looped, double volumeDb);
 
 // What a sound is for, which decides the rules it is held to.
 enum class SoundRole {
