@@ -119,6 +119,7 @@ class Sdl final : public Services {
     // window's start: it is done beside the game's own loading, and the window is not
     // touched here until it is ready (WaitRenderer).
     rendererReady_ = false;
+    rendererTakenOver_ = false;
     rendererMaker_ = std::thread([this] { MakeRenderer(); });
     instance_.Listen(title);
     return true;
@@ -241,12 +242,22 @@ class Sdl final : public Services {
       }
     }
     // While the renderer is being made the icon waits, so that the loading goes on.
-    if (pendingIcon_) SDL_FreeSurface(pendingIcon_);
-    pendingIcon_ = icon;
-    if (rendererReady_.load(std::memory_order_acquire)) WaitRenderer();
+    if (RendererBusy()) {
+      if (pendingIcon_) SDL_FreeSurface(pendingIcon_);
+      pendingIcon_ = icon;
+      return;
+    }
+    WaitRenderer();
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
 
   void ShowSystemCursor(bool show) override {
+    // Like the icon, the cursor waits for the renderer rather than holding up the loading.
+    if (RendererBusy()) {
+      pendingCursor_ = show ? SDL_ENABLE : SDL_DISABLE;
+      return;
+    }
     WaitRenderer();
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
@@ -362,12 +373,21 @@ class Sdl final : public Services {
     rendererReady_.store(true, std::memory_order_release);
   }
 
-  // Takes over the renderer once it is made; the window may be touched from then on.
+  // The renderer's thread is still at work.
+  bool RendererBusy() const {
+    return rendererMaker_.joinable() && !rendererReady_.load(std::memory_order_acquire);
+  }
+
+  // Takes over the renderer once it is made, and does what waited for it; the window may
+  // be touched from then on.
   void WaitRenderer() {
-    if (!rendererMaker_.joinable()) return;
-    rendererMaker_.join();
+    if (rendererMaker_.joinable()) rendererMaker_.join();
+    ApplyPending();
+  }
+  void ApplyPending() {
+    if (!window_ || rendererTakenOver_) return;
+    rendererTakenOver_ = true;
     if (!renderer_) Log("renderer: %s (nothing will be shown)\n", rendererError_.c_str());
-    if (!window_) return;
     if (glContext_) SDL_GL_MakeCurrent(window_, glContext_);
     if (renderer_ && vsync_ && !loadingFrames_) SDL_RenderSetVSync(renderer_, 1);
     if (pendingIcon_) {
@@ -375,6 +395,8 @@ class Sdl final : public Services {
       SDL_FreeSurface(pendingIcon_);
       pendingIcon_ = nullptr;
     }
+    if (pendingCursor_ >= 0) SDL_ShowCursor(pendingCursor_);
+    pendingCursor_ = -1;
     SDL_StartTextInput();
   }
 
@@ -878,6 +900,8 @@ class Sdl final : public Services {
   std::thread rendererMaker_;
   std::atomic<bool> rendererReady_{true};
   SDL_Surface* pendingIcon_ = nullptr;
+  int pendingCursor_ = -1;         // SDL_ENABLE or SDL_DISABLE, waiting for the renderer
+  bool rendererTakenOver_ = true;  // the main thread has the renderer (or there is none)
   bool loadingFrames_ = false;
   bool frameKept_ = false;      // a loading frame was kept but not shown yet
   bool exposePending_ = false;  // an expose came while loading frames were shown
