@@ -15,6 +15,7 @@
 #include "gfx/state.h"
 #include "res/image.h"
 #include "res/ini.h"
+#include "tests/assets/manifest_entries.h"
 #include "tools/assetc/image.h"
 #include "tools/assetc/manifest.h"
 
@@ -32,11 +33,8 @@ void RecordMessage(const char* text, const char* caption) {
 class DataTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::is_directory("data")) << "the data tree has not been built";
-    std::string text, error;
-    ASSERT_TRUE(
-        assetc::ReadFile(fs::path(TEAHOUSE_SOURCE_DIR) / "tools/assetc/manifest.txt", text));
-    ASSERT_TRUE(assetc::ParseManifest(text, entries_, &error)) << error;
+    ReadManifestEntries(entries_);
+    if (HasFatalFailure()) return;
     grReset();
     gMessages.clear();
     grState().messageBox = RecordMessage;
