@@ -176,7 +176,14 @@ class Sdl final : public Services {
     // touched here until it is ready (WaitRenderer).
     rendererReady_ = false;
     rendererTakenOver_ = false;
-    rendererMaker_ = std::thread([this] { MakeRenderer(); });
+    // An SDL thread, so that what SDL keeps for the thread goes with it.
+    rendererMaker_ = SDL_CreateThread(
+        [](void* self) {
+          static_cast<Sdl*>(self)->MakeRenderer();
+          return 0;
+        },
+        "renderer", this);
+    if (!rendererMaker_) MakeRenderer();  // no thread to be had: made here and now
     instance_.Listen(title);
     return true;
   }
@@ -431,13 +438,14 @@ class Sdl final : public Services {
 
   // The renderer's thread is still at work.
   bool RendererBusy() const {
-    return rendererMaker_.joinable() && !rendererReady_.load(std::memory_order_acquire);
+    return rendererMaker_ && !rendererReady_.load(std::memory_order_acquire);
   }
 
   // Takes over the renderer once it is made, and does what waited for it; the window may
   // be touched from then on.
   void WaitRenderer() {
-    if (rendererMaker_.joinable()) rendererMaker_.join();
+    if (rendererMaker_) SDL_WaitThread(rendererMaker_, nullptr);
+    rendererMaker_ = nullptr;
     ApplyPending();
   }
   void ApplyPending() {
@@ -1005,7 +1013,7 @@ class Sdl final : public Services {
   bool shown_ = false;
   bool maximized_ = false;
   using Clock = std::chrono::steady_clock;
-  std::thread rendererMaker_;
+  SDL_Thread* rendererMaker_ = nullptr;
   std::atomic<bool> rendererReady_{true};
   SDL_Surface* pendingIcon_ = nullptr;
   int pendingCursor_ = -1;         // SDL_ENABLE or SDL_DISABLE, waiting for the renderer
