@@ -12,8 +12,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,6 +28,7 @@
 
 #include "platform/instance.h"
 #include "platform/platform.h"
+#include "tests/e2e/x_window.h"
 #include "tests/support/png_read.h"
 
 extern char** environ;
@@ -192,8 +196,9 @@ class E2E : public testing::Test {
     return Wait(Start(dir, script, extra, windowed));
   }
 
-  // A virtual X display for real windows: its number, or empty when Xvfb cannot start.
-  std::string StartXvfb() {
+  // A virtual X display for real windows: its number, or empty when Xvfb cannot start, with
+  // the reason in `whyNot`.
+  std::string StartXvfb(std::string& whyNot) {
     int fds[2];
     if (pipe(fds) != 0) return "";
     posix_spawn_file_actions_t actions;
@@ -216,6 +221,10 @@ class E2E : public testing::Test {
       xvfb_ = pid;
       char c;
       while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      if (number.empty()) whyNot = "Xvfb ended without opening a display";
+    } else {
+      whyNot = rc == ENOENT ? "Xvfb is not installed"
+                            : "Xvfb cannot be run: " + std::string(strerror(rc));
     }
     close(fds[0]);
     return number;
@@ -510,14 +519,19 @@ TEST_F(E2E, QuitSignalsCloseTheGameAndItsSettingsAreSaved) {
   }
 }
 
-// A real window on a virtual X display. Xvfb comes with scripts/setup; without it this test
-// cannot show what it shows, and says so by failing.
+// A real window on a virtual X display. Xvfb comes with scripts/setup, which ./check runs
+// first, so a machine that checks has it: where it cannot start, these tests cannot show
+// what they show, and they fail with one line saying they did not run and why.
 class E2EWindow : public E2E {
  protected:
   void SetUp() override {
     E2E::SetUp();
-    display_ = StartXvfb();
-    ASSERT_FALSE(display_.empty()) << "Xvfb could not be started (scripts/setup installs it)";
+    std::string whyNot;
+    display_ = StartXvfb(whyNot);
+    if (display_.empty()) {
+      GTEST_FAIL() << "real-window test not run: " << whyNot
+                   << " (scripts/setup installs Xvfb; without it no real window can be shown)";
+    }
     UseXDisplay(display_);
   }
   std::string display_;
@@ -590,6 +604,154 @@ TEST_F(E2EWindow, WindowPlaceAndSizeComeBackWhateverTheScale) {
       EXPECT_EQ(keys.count("WindowWidth"), 0u) << "an unchanged window adds no keys";
     }
   }
+}
+
+// ---- What the X server shows ------------------------------------------------------------
+
+using Picture = xwindow::Picture;
+
+// A screenshot of the game, or an empty picture when the file is not a whole PNG.
+Picture ReadShot(const std::string& path) {
+  Picture p;
+  if (!testsupport::DecodePng(testsupport::ReadBytes(path), p.width, p.height, p.pixels)) {
+    p = {};
+  }
+  return p;
+}
+
+// Empty when the two pictures are equal, else how they differ.
+std::string Difference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
+           std::to_string(b.width) + "x" + std::to_string(b.height);
+  }
+  size_t count = 0, first = 0;
+  for (size_t i = a.pixels.size(); i-- > 0;) {
+    if (a.pixels[i] != b.pixels[i]) {
+      ++count;
+      first = i;
+    }
+  }
+  if (count == 0) return "";
+  const size_t w = static_cast<size_t>(a.width);
+  char at[96];
+  snprintf(at, sizeof at, "first at (%zu, %zu): %04x against %04x", first % w, first / w,
+           a.pixels[first], b.pixels[first]);
+  return std::to_string(count) + " pixels differ, " + at;
+}
+
+// Scripted runs in a real window on the virtual display, magnified 1:1 and placed at the
+// screen's corner, away from the display's pointer (which rests at the screen's centre, so
+// the game's cursor shows only where the script moves it, as in a headless run). The
+// pictures are compared exactly: both sides are the game's RGB565 frame, and the X server's
+// 8-bit channels keep its bits on top, which is how they are read back.
+class XWindowRun : public E2EWindow {
+ protected:
+  static constexpr const char* kIni =
+      "[main]\nname=TeahouseE2E\nx=0\ny=0\nxs=640\nys=480\nAlwaysActive=0\nMinimize=0\n"
+      "FullScreen=0\n";
+  static constexpr const char* kProfiles =
+      "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+      "main_name=Ann\r\n";
+  static constexpr int kHoldMs = 2500;
+
+  // Script lines that hold the picture at this moment: the game's screenshot NAME.png, a
+  // second one that says the first is written whole, then a sleep in which no frame runs,
+  // while the test reads the window from the X server. NAME-late.png marks the sleep's end.
+  // The sleep runs the script's clock on; the wait after it gives that time back, so the
+  // script goes on from there as it would have without the hold.
+  static std::string Hold(const std::string& name) {
+    const std::string ms = std::to_string(kHoldMs);
+    return "shot " + name + ".png\nshot " + name + "-ready.png\nsleep " + ms + "\nshot " + name +
+           "-late.png\nwait " + ms + "\n";
+  }
+
+  std::string MakeRunDir(const std::string& name) {
+    const std::string dir = MakeWorkDir(name, kIni);
+    WriteFile(dir + "/profiles.ini", kProfiles);
+    return dir;
+  }
+
+  // The game's window as the X server holds it while the run in `dir` holds `name`, and the
+  // game's own screenshot of that moment.
+  void ReadHeld(const std::string& dir, const std::string& name, Picture& fromX, Picture& shot) {
+    ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/" + name + "-ready.png"); }))
+        << name << ": the run did not come to it: " << ReadFile(dir + ".err");
+    ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "") << name;
+    ASSERT_FALSE(Exists(dir + "/" + name + "-late.png"))
+        << name << ": the window was read after the game went on (a longer hold is needed)";
+    shot = ReadShot(dir + "/" + name + ".png");
+    ASSERT_GT(shot.width, 0) << name << ".png";
+  }
+};
+
+// What a player of a real window sees is the frame the game presented, pixel for pixel: on
+// the main menu, which also stands exactly as a headless run of the same script draws it,
+// and on level 1 in the middle of a swap. A level deals its board from the clock, which in a
+// real window is the wall clock, so a headless run deals another board: the level is held
+// against the game's own screenshot of that moment.
+TEST_F(XWindowRun, TheWindowShowsExactlyTheFramesTheGamePresented) {
+  const std::string script = "wait 6000\n" + Hold("menu") +              // the main menu, at rest
+                             "move 320 154\nclick 320 154\nwait 3000\n"  // Play: level 1
+                             "key tap 39\nwait 1000\n"              // the tutorial note put away
+                             "key tap 13\nkey tap 39\nwait 60\n" +  // a piece picked, swapped
+                             Hold("swap") +
+                             "quit\n";
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid = Start(dir, script, {"--window", "--scale", "1"}, true);
+  Picture xMenu, menu, xSwap, swap;
+  ReadHeld(dir, "menu", xMenu, menu);
+  ReadHeld(dir, "swap", xSwap, swap);
+  EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(Difference(xMenu, menu), "") << "the main menu in the window";
+  EXPECT_EQ(Difference(xSwap, swap), "") << "the swap in the window";
+  EXPECT_NE(Difference(swap, menu), "") << "Play should have started level 1";
+
+  // The same script headless, on the virtual clock.
+  const std::vector<std::string> window = env_;
+  env_.clear();
+  const std::string headless = MakeRunDir("headless");
+  EXPECT_EQ(Run(headless, script, {"--window", "--scale", "1"}), 0) << ReadFile(headless + ".err");
+  env_ = window;
+  EXPECT_EQ(Difference(xMenu, ReadShot(headless + "/menu.png")), "")
+      << "the main menu in the window against the headless run's";
+}
+
+// While the game is inactive its frames stop; a window dragged across it would leave its
+// trail on a desktop that keeps no copy of covered windows, as this X server keeps none.
+// The expose that follows shows the last frame again.
+TEST_F(XWindowRun, AWindowTakenAwayFromTheInactiveGameLeavesNoTrail) {
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid = Start(dir,
+                          "wait 6000\nfocus out\nwait 500\nshot inactive.png\n"
+                          "shot inactive-ready.png\nwait 600000\n",
+                          {"--window", "--scale", "1"}, true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/inactive-ready.png"); }))
+      << ReadFile(dir + ".err");
+  const Picture shot = ReadShot(dir + "/inactive.png");
+  Picture fromX;
+  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  EXPECT_EQ(Difference(fromX, shot), "") << "before the cover";
+
+  // With the game stopped, the trail stays: the picture is the game's to mend.
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  EXPECT_EQ(xwindow::Cover(":" + display_, 100, 100, 300, 200, 300), "");
+  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  EXPECT_NE(Difference(fromX, shot), "") << "the cover should have left its trail";
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+
+  // Going on, it shows the last frame again.
+  std::string last;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        last = xwindow::Grab(":" + display_, "TeahouseE2E", fromX);
+        if (last.empty()) last = Difference(fromX, shot);
+        return last.empty();
+      },
+      20))
+      << last;
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
 }
 
 // Through the real menus with the mouse: options (sound and music sliders, piece style,
