@@ -469,14 +469,17 @@ TEST_F(E2E, WithoutADisplayAWindowedStartRefusesToRunUnseen) {
 // A data tree that is missing, or the hand-authored one without the built pictures, is one
 // clear error: on stderr, in the log and in one message box (a headless run's boxes go to
 // the log), naming the folder and the command that builds the data; the game ends with 1.
+// Started in an empty folder, without even a game.ini, it says the same and adds no file
+// but the log.
 TEST_F(E2E, MissingDataIsOneClearErrorNamingFolderAndBuild) {
   int n = 0;
-  for (const char* kind : {"none", "lists only", "one font missing"}) {
+  for (const char* kind : {"empty folder", "none", "lists only", "one font missing"}) {
     SCOPED_TRACE(kind);
     const std::string dir = base_ + "/d" + std::to_string(n++);
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    WriteFile(dir + "/game.ini", kDefaultIni);
-    if (std::string(kind) != "none") {
+    const bool empty = std::string(kind) == "empty folder";
+    if (!empty) WriteFile(dir + "/game.ini", kDefaultIni);
+    if (!empty && std::string(kind) != "none") {
       ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
       for (const std::string& name : Listing(kData)) {
         const bool built = name.size() > 4 && (name.substr(name.size() - 4) == ".tga" ||
@@ -498,7 +501,11 @@ TEST_F(E2E, MissingDataIsOneClearErrorNamingFolderAndBuild) {
       ++boxes;
     EXPECT_EQ(boxes, 1u) << log;
     EXPECT_NE(log.find(dir), std::string::npos) << log;
-    EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+    if (empty) {
+      EXPECT_EQ(Listing(dir), std::set<std::string>{"gerr.log"});
+    } else {
+      EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+    }
   }
 }
 
@@ -789,6 +796,40 @@ TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
   EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
   for (const char* shot : {"help.png", "scores.png", "main.png"})
     EXPECT_TRUE(Exists(dir + "/" + shot)) << shot;
+}
+
+// F11 and Alt+Enter switch the screen mode, and it is the player's: saved with the profile
+// and written to game.ini. An open options screen's choice follows, so that its OK keeps the
+// mode switched to instead of putting back the one the screen opened with.
+TEST_F(E2E, F11AndAltEnterAreThePlayersScreenModeAndTheOptionsScreenFollows) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* mode;  // MAIN_SCREENMODE and FullScreen at the end
+  } cases[] = {
+      {"F11 in the main menu", "key tap 122\nwait 100\n", "1"},
+      {"F11 twice in the main menu", "key tap 122\nwait 100\nkey tap 122\nwait 100\n", "0"},
+      {"Alt+Enter in the options screen, then OK",
+       "move 320 268\nclick 320 268\nwait 300\n"  // Options
+       "key down 18\nkey tap 13\nkey up 18\nwait 100\n"
+       "move 320 426\nclick 320 426\nwait 300\n",  // OK
+       "1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeWorkDir("f" + std::to_string(n++), kDefaultIni);
+    WriteFile(dir + "/profiles.ini",
+              "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+              "main_name=Ann\r\n");
+    EXPECT_EQ(Run(dir, "frame 25\nwait 4500\n" + std::string(c.script) + "quit\n"), 0)
+        << ReadFile(dir + ".err");
+    const std::string profiles = ReadFile(dir + "/profiles.ini");
+    EXPECT_NE(profiles.find("MAIN_SCREENMODE=" + std::string(c.mode) + "\r\n"), std::string::npos)
+        << profiles;
+    EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+              std::make_pair(std::string("FullScreen"), std::string(c.mode)));
+  }
 }
 
 // A first start: the name panel over the fading-in main menu, a name typed, then Escape,
