@@ -724,6 +724,31 @@ TEST_F(XWindowRun, TheWindowShowsExactlyTheFramesTheGamePresented) {
       << "the main menu in the window against the headless run's";
 }
 
+// The window appears once, with its first picture: it is made hidden, so that neither an
+// empty window nor one that the renderer makes again flashes up before the picture.
+TEST_F(XWindowRun, TheWindowIsShownOnceAndNeverMadeAgain) {
+  xwindow::TopLevelWatch watch(":" + display_);
+  ASSERT_EQ(watch.error(), "");
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid =
+      Start(dir, "wait 500\n" + Hold("up") + "quit\n", {"--window", "--scale", "1"}, true);
+  Picture fromX, shot;
+  ReadHeld(dir, "up", fromX, shot);
+  EXPECT_EQ(Difference(fromX, shot), "");
+  std::vector<xwindow::TopLevelWatch::Seen> shown;
+  std::string all;
+  for (const xwindow::TopLevelWatch::Seen& w : watch.Windows()) {
+    all += " [" + w.title + ": shown " + std::to_string(w.shown) +
+           (w.destroyed ? ", destroyed]" : "]");
+    if (w.shown > 0) shown.push_back(w);
+  }
+  ASSERT_EQ(shown.size(), 1u) << "windows made:" << all;
+  EXPECT_EQ(shown[0].title, "TeahouseE2E") << all;
+  EXPECT_EQ(shown[0].shown, 1) << all;
+  EXPECT_FALSE(shown[0].destroyed) << all;
+  EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+}
+
 // While the game is inactive its frames stop; a window dragged across it would leave its
 // trail on a desktop that keeps no copy of covered windows, as this X server keeps none.
 // The expose that follows shows the last frame again.

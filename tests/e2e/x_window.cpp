@@ -120,17 +120,82 @@ std::string Cover(const std::string& display, int x, int y, int w, int h, int ms
   return "";
 }
 
+struct TopLevelWatch::Connection {
+  std::unique_ptr<Display, DisplayCloser> display;
+};
+
+TopLevelWatch::TopLevelWatch(const std::string& display)
+    : connection_(
+          new Connection{std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(display.c_str()))}) {
+  Display* d = connection_->display.get();
+  if (!d) {
+    error_ = "cannot open the X display " + display;
+    return;
+  }
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+}
+
+TopLevelWatch::~TopLevelWatch() = default;
+
+std::vector<TopLevelWatch::Seen> TopLevelWatch::Windows() {
+  Display* d = connection_->display.get();
+  if (!d) return seen_;
+  XErrorHandler previous = XSetErrorHandler(CountError);
+  XSync(d, False);
+  auto find = [&](unsigned long id) -> Seen* {
+    for (Seen& s : seen_) {
+      if (s.id == id) return &s;
+    }
+    return nullptr;
+  };
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(d)) {
+      Seen s;
+      s.id = e.xcreatewindow.window;
+      seen_.push_back(s);
+    } else if (e.type == MapNotify) {
+      if (Seen* s = find(e.xmap.window)) {
+        if (s->shown++ == 0) {
+          char* name = nullptr;
+          if (XFetchName(d, e.xmap.window, &name) && name) {
+            s->title = name;
+            XFree(name);
+          }
+        }
+      }
+    } else if (e.type == DestroyNotify) {
+      if (Seen* s = find(e.xdestroywindow.window)) s->destroyed = true;
+    }
+  }
+  XSetErrorHandler(previous);
+  return seen_;
+}
+
 }  // namespace xwindow
 
 #else  // built without Xlib
 
 namespace xwindow {
+namespace {
+const char kNoXlib[] =
+    "the tests were built without Xlib (libx11-dev, which comes with libsdl2-dev)";
+}  // namespace
 
 std::string Grab(const std::string&, const std::string&, Picture&) {
-  return "the tests were built without Xlib (libx11-dev, which comes with libsdl2-dev)";
+  return kNoXlib;
 }
 std::string Cover(const std::string&, int, int, int, int, int) {
-  return "the tests were built without Xlib (libx11-dev, which comes with libsdl2-dev)";
+  return kNoXlib;
+}
+
+struct TopLevelWatch::Connection {};
+TopLevelWatch::TopLevelWatch(const std::string&) : error_(kNoXlib) {}
+TopLevelWatch::~TopLevelWatch() = default;
+std::vector<TopLevelWatch::Seen> TopLevelWatch::Windows() {
+  return seen_;
 }
 
 }  // namespace xwindow

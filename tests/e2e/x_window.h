@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,34 @@ std::string Grab(const std::string& display, const std::string& title, Picture& 
 // Shows a window of one flat colour over the rectangle (x, y, w, h) of the screen for `ms`
 // milliseconds, then takes it away. Empty when it worked, else what went wrong.
 std::string Cover(const std::string& display, int x, int y, int w, int h, int ms);
+
+// The top-level windows of a display as they are made, shown and destroyed, watched from the
+// moment the watch is made.
+class TopLevelWatch {
+ public:
+  struct Seen {
+    unsigned long id = 0;
+    std::string title;  // read when its first showing is taken; empty if it was gone by then
+    int shown = 0;      // how many times it was mapped
+    bool destroyed = false;
+  };
+
+  explicit TopLevelWatch(const std::string& display);
+  ~TopLevelWatch();
+  TopLevelWatch(const TopLevelWatch&) = delete;
+  TopLevelWatch& operator=(const TopLevelWatch&) = delete;
+
+  // Empty when the watch runs, else why it does not.
+  const std::string& error() const { return error_; }
+  // Every top-level window made since the watch began, in the order made, as far as the
+  // display has told by now.
+  std::vector<Seen> Windows();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  std::vector<Seen> seen_;
+  std::string error_;
+};
 
 }  // namespace xwindow
