@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -747,6 +748,59 @@ TEST_F(XWindowRun, TheWindowIsShownOnceAndNeverMadeAgain) {
   EXPECT_EQ(shown[0].shown, 1) << all;
   EXPECT_FALSE(shown[0].destroyed) << all;
   EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+}
+
+// One cursor: the game draws its own only while the player's pointer is over the picture. It
+// is not there before the pointer came in, it follows the pointer in, and it goes when the
+// pointer leaves the window.
+TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid = Start(dir, "wait 6000\nshot menu.png\nshot menu-ready.png\nwait 600000\n",
+                          {"--window", "--scale", "1"}, true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/menu-ready.png"); })) << ReadFile(dir + ".err");
+  const Picture menu = ReadShot(dir + "/menu.png");
+  Picture fromX;
+  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  EXPECT_EQ(Difference(fromX, menu), "") << "no cursor before the pointer came in";
+
+  // In: the menu stands still, so what changes is the cursor, drawn where the pointer is.
+  ASSERT_EQ(xwindow::MovePointer(":" + display_, 100, 420), "");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return xwindow::Grab(":" + display_, "TeahouseE2E", fromX).empty() &&
+               !Difference(fromX, menu).empty();
+      },
+      20))
+      << "the game's cursor should show with the pointer in the window";
+  int left = fromX.width, top = fromX.height, right = -1, bottom = -1;
+  for (int y = 0; y < fromX.height; ++y) {
+    for (int x = 0; x < fromX.width; ++x) {
+      const size_t i = static_cast<size_t>(y * fromX.width + x);
+      if (i < menu.pixels.size() && fromX.pixels[i] != menu.pixels[i]) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_TRUE(left >= 100 - 32 && top >= 420 - 32 && right < 100 + 48 && bottom < 420 + 48)
+      << "the picture changed in (" << left << ", " << top << ")-(" << right << ", " << bottom
+      << "), not only at the pointer";
+
+  // Out: the picture is the menu again.
+  ASSERT_EQ(xwindow::MovePointer(":" + display_, 1200, 900), "");
+  std::string last;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        last = xwindow::Grab(":" + display_, "TeahouseE2E", fromX);
+        if (last.empty()) last = Difference(fromX, menu);
+        return last.empty();
+      },
+      20))
+      << "the game's cursor should go with the pointer: " << last;
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
 }
 
 // While the game is inactive its frames stop; a window dragged across it would leave its

@@ -120,6 +120,14 @@ std::string Cover(const std::string& display, int x, int y, int w, int h, int ms
   return "";
 }
 
+std::string MovePointer(const std::string& display, int x, int y) {
+  std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.c_str()));
+  if (!d) return "cannot open the X display " + display;
+  XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, x, y);
+  XSync(d.get(), False);
+  return "";
+}
+
 struct TopLevelWatch::Connection {
   std::unique_ptr<Display, DisplayCloser> display;
 };

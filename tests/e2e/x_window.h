@@ -23,6 +23,10 @@ std::string Grab(const std::string& display, const std::string& title, Picture& 
 // milliseconds, then takes it away. Empty when it worked, else what went wrong.
 std::string Cover(const std::string& display, int x, int y, int w, int h, int ms);
 
+// Moves the display's pointer to (x, y) on the screen, as a player's mouse would. Empty when
+// it worked, else what went wrong.
+std::string MovePointer(const std::string& display, int x, int y);
+
 // The top-level windows of a display as they are made, shown and destroyed, watched from the
 // moment the watch is made.
 class TopLevelWatch {
