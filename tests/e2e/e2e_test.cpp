@@ -662,6 +662,7 @@ class XWindowRun : public E2EWindow {
       "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
       "main_name=Ann\r\n";
   static constexpr int kHoldMs = 2500;
+  static constexpr const char* kTitle = "TeahouseE2E";
 
   // Script lines that hold the picture at this moment: the game's screenshot NAME.png, a
   // second one that says the first is written whole, then a sleep in which no frame runs,
@@ -672,6 +673,24 @@ class XWindowRun : public E2EWindow {
     const std::string ms = std::to_string(kHoldMs);
     return "shot " + name + ".png\nshot " + name + "-ready.png\nsleep " + ms + "\nshot " + name +
            "-late.png\nwait " + ms + "\n";
+  }
+
+  // The game's window as the X server holds it now.
+  std::string GrabWindow(Picture& out) { return xwindow::Grab(":" + display_, kTitle, out); }
+
+  // Waits until the X server shows `want` in the game's window: empty then, else how the
+  // window last differed from it.
+  std::string WaitForWindow(const Picture& want) {
+    std::string last;
+    Picture fromX;
+    WaitFor(
+        [&] {
+          last = GrabWindow(fromX);
+          if (last.empty()) last = Difference(fromX, want);
+          return last.empty();
+        },
+        20);
+    return last;
   }
 
   std::string MakeRunDir(const std::string& name) {
@@ -685,7 +704,7 @@ class XWindowRun : public E2EWindow {
   void ReadHeld(const std::string& dir, const std::string& name, Picture& fromX, Picture& shot) {
     ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/" + name + "-ready.png"); }))
         << name << ": the run did not come to it: " << ReadFile(dir + ".err");
-    ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "") << name;
+    ASSERT_EQ(GrabWindow(fromX), "") << name;
     ASSERT_FALSE(Exists(dir + "/" + name + "-late.png"))
         << name << ": the window was read after the game went on (a longer hold is needed)";
     shot = ReadShot(dir + "/" + name + ".png");
@@ -760,17 +779,13 @@ TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
   ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/menu-ready.png"); })) << ReadFile(dir + ".err");
   const Picture menu = ReadShot(dir + "/menu.png");
   Picture fromX;
-  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  ASSERT_EQ(GrabWindow(fromX), "");
   EXPECT_EQ(Difference(fromX, menu), "") << "no cursor before the pointer came in";
 
   // In: the menu stands still, so what changes is the cursor, drawn where the pointer is.
   ASSERT_EQ(xwindow::MovePointer(":" + display_, 100, 420), "");
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return xwindow::Grab(":" + display_, "TeahouseE2E", fromX).empty() &&
-               !Difference(fromX, menu).empty();
-      },
-      20))
+  EXPECT_TRUE(
+      WaitFor([&] { return GrabWindow(fromX).empty() && !Difference(fromX, menu).empty(); }, 20))
       << "the game's cursor should show with the pointer in the window";
   int left = fromX.width, top = fromX.height, right = -1, bottom = -1;
   for (int y = 0; y < fromX.height; ++y) {
@@ -790,15 +805,7 @@ TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
 
   // Out: the picture is the menu again.
   ASSERT_EQ(xwindow::MovePointer(":" + display_, 1200, 900), "");
-  std::string last;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        last = xwindow::Grab(":" + display_, "TeahouseE2E", fromX);
-        if (last.empty()) last = Difference(fromX, menu);
-        return last.empty();
-      },
-      20))
-      << "the game's cursor should go with the pointer: " << last;
+  EXPECT_EQ(WaitForWindow(menu), "") << "the game's cursor should go with the pointer";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
 }
@@ -816,26 +823,18 @@ TEST_F(XWindowRun, AWindowTakenAwayFromTheInactiveGameLeavesNoTrail) {
       << ReadFile(dir + ".err");
   const Picture shot = ReadShot(dir + "/inactive.png");
   Picture fromX;
-  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  ASSERT_EQ(GrabWindow(fromX), "");
   EXPECT_EQ(Difference(fromX, shot), "") << "before the cover";
 
   // With the game stopped, the trail stays: the picture is the game's to mend.
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
   EXPECT_EQ(xwindow::Cover(":" + display_, 100, 100, 300, 200, 300), "");
-  ASSERT_EQ(xwindow::Grab(":" + display_, "TeahouseE2E", fromX), "");
+  ASSERT_EQ(GrabWindow(fromX), "");
   EXPECT_NE(Difference(fromX, shot), "") << "the cover should have left its trail";
   ASSERT_EQ(kill(pid, SIGCONT), 0);
 
   // Going on, it shows the last frame again.
-  std::string last;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        last = xwindow::Grab(":" + display_, "TeahouseE2E", fromX);
-        if (last.empty()) last = Difference(fromX, shot);
-        return last.empty();
-      },
-      20))
-      << last;
+  EXPECT_EQ(WaitForWindow(shot), "") << "the last frame should show again";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
 }
