@@ -648,6 +648,21 @@ std::string Difference(const Picture& a, const Picture& b) {
   return std::to_string(count) + " pixels differ, " + at;
 }
 
+// `p` magnified `scale` times: every pixel a square of scale x scale.
+Picture Magnified(const Picture& p, int scale) {
+  Picture out;
+  out.width = p.width * scale;
+  out.height = p.height * scale;
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      out.pixels[static_cast<size_t>(y * out.width + x)] =
+          p.pixels[static_cast<size_t>((y / scale) * p.width + x / scale)];
+    }
+  }
+  return out;
+}
+
 // Scripted runs in a real window on the virtual display, magnified 1:1 and placed at the
 // screen's corner, away from the display's pointer (which rests at the screen's centre, so
 // the game's cursor shows only where the script moves it, as in a headless run). The
@@ -767,6 +782,28 @@ TEST_F(XWindowRun, TheWindowIsShownOnceAndNeverMadeAgain) {
   EXPECT_EQ(shown[0].shown, 1) << all;
   EXPECT_FALSE(shown[0].destroyed) << all;
   EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+}
+
+// --scale and the automatic scale never open a window larger than the screen (1920 x 1080,
+// all of it usable without a window manager): 3 would be 1920 x 1440, so the fit, 2, is
+// taken. Magnified, each pixel of the picture is a square of the scale's size, exactly.
+TEST_F(XWindowRun, TheScaleFitsTheScreenAndMagnifiesEachPixelExactly) {
+  struct Case {
+    std::vector<std::string> args;
+    int scale;  // the one the window must show
+  } cases[] = {{{"--scale", "1"}, 1}, {{"--scale", "2"}, 2}, {{"--scale", "3"}, 2}, {{}, 2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "automatic" : c.args[1]);
+    const std::string dir = MakeRunDir("s" + std::to_string(n++));
+    std::vector<std::string> args = c.args;
+    args.push_back("--window");
+    const pid_t pid = Start(dir, "wait 500\n" + Hold("up") + "quit\n", args, true);
+    Picture fromX, shot;
+    ReadHeld(dir, "up", fromX, shot);
+    EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+    EXPECT_EQ(Difference(fromX, Magnified(shot, c.scale)), "");
+  }
 }
 
 // One cursor: the game draws its own only while the player's pointer is over the picture. It
