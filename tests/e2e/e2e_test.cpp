@@ -708,6 +708,19 @@ class XWindowRun : public E2EWindow {
     return last;
   }
 
+  // The windows `watch` saw shown, with all it saw told in `all`.
+  static std::vector<xwindow::TopLevelWatch::Seen> Shown(xwindow::TopLevelWatch& watch,
+                                                         std::string& all) {
+    std::vector<xwindow::TopLevelWatch::Seen> shown;
+    all.clear();
+    for (const xwindow::TopLevelWatch::Seen& w : watch.Windows()) {
+      all += " [" + w.title + ": shown " + std::to_string(w.shown) +
+             (w.destroyed ? ", destroyed]" : "]");
+      if (w.shown > 0) shown.push_back(w);
+    }
+    return shown;
+  }
+
   std::string MakeRunDir(const std::string& name) {
     const std::string dir = MakeWorkDir(name, kIni);
     WriteFile(dir + "/profiles.ini", kProfiles);
@@ -770,13 +783,8 @@ TEST_F(XWindowRun, TheWindowIsShownOnceAndNeverMadeAgain) {
   Picture fromX, shot;
   ReadHeld(dir, "up", fromX, shot);
   EXPECT_EQ(Difference(fromX, shot), "");
-  std::vector<xwindow::TopLevelWatch::Seen> shown;
   std::string all;
-  for (const xwindow::TopLevelWatch::Seen& w : watch.Windows()) {
-    all += " [" + w.title + ": shown " + std::to_string(w.shown) +
-           (w.destroyed ? ", destroyed]" : "]");
-    if (w.shown > 0) shown.push_back(w);
-  }
+  const std::vector<xwindow::TopLevelWatch::Seen> shown = Shown(watch, all);
   ASSERT_EQ(shown.size(), 1u) << "windows made:" << all;
   EXPECT_EQ(shown[0].title, "TeahouseE2E") << all;
   EXPECT_EQ(shown[0].shown, 1) << all;
@@ -845,6 +853,31 @@ TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
   EXPECT_EQ(WaitForWindow(menu), "") << "the game's cursor should go with the pointer";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
+}
+
+// Started in a real window from a folder without the data (the repository's own data/,
+// a natural first try, holds no pictures), the game shows one box that says so and no
+// window of its own; a quit signal takes the box down and the game ends with 1.
+TEST_F(XWindowRun, MissingDataShowsOneBoxAndNoWindow) {
+  xwindow::TopLevelWatch watch(":" + display_);
+  ASSERT_EQ(watch.error(), "");
+  const std::string dir = base_ + "/w";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  WriteFile(dir + "/game.ini", kIni);
+  const std::string source = std::string(TEAHOUSE_SOURCE_DIR) + "/data";
+  ASSERT_EQ(symlink(source.c_str(), (dir + "/data").c_str()), 0);
+  const pid_t pid = Start(dir, "wait 600000\n", {"--window", "--scale", "1"}, true);
+  std::string all;
+  // The box is up once the X server has shown it (its notice is in the log before).
+  ASSERT_TRUE(WaitFor([&] { return !Shown(watch, all).empty(); })) << ReadFile(dir + ".err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // room for more to show
+  const std::vector<xwindow::TopLevelWatch::Seen> shown = Shown(watch, all);
+  ASSERT_EQ(shown.size(), 1u) << "windows shown:" << all;
+  EXPECT_EQ(shown[0].title, "Teahouse: no game data");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the box waits for an answer";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 1) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/game.ini"), kIni);
 }
 
 // While the game is inactive its frames stop; a window dragged across it would leave its

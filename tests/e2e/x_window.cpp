@@ -165,19 +165,34 @@ std::vector<TopLevelWatch::Seen> TopLevelWatch::Windows() {
       s.id = e.xcreatewindow.window;
       seen_.push_back(s);
     } else if (e.type == MapNotify) {
-      if (Seen* s = find(e.xmap.window)) {
-        if (s->shown++ == 0) {
-          char* name = nullptr;
-          if (XFetchName(d, e.xmap.window, &name) && name) {
-            s->title = name;
-            XFree(name);
-          }
-        }
-      }
+      if (Seen* s = find(e.xmap.window)) ++s->shown;
     } else if (e.type == DestroyNotify) {
       if (Seen* s = find(e.xdestroywindow.window)) s->destroyed = true;
     }
   }
+  // A title may be set after the window is shown, and under either name.
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  for (Seen& s : seen_) {
+    if (s.shown == 0 || s.destroyed || !s.title.empty()) continue;
+    char* name = nullptr;
+    if (XFetchName(d, s.id, &name) && name) {
+      s.title = name;
+      XFree(name);
+      continue;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, s.id, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (type == utf8 && format == 8) s.title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+  }
+  XSync(d, False);
   XSetErrorHandler(previous);
   return seen_;
 }

@@ -33,7 +33,7 @@ class TopLevelWatch {
  public:
   struct Seen {
     unsigned long id = 0;
-    std::string title;  // read when its first showing is taken; empty if it was gone by then
+    std::string title;  // read once it was shown; empty while it has none, or if it went
     int shown = 0;      // how many times it was mapped
     bool destroyed = false;
   };
