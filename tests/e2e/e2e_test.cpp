@@ -1027,9 +1027,10 @@ void ExpectShotMatches(const std::string& shot, const std::string& name) {
 
 class LevelRun : public E2E {
  protected:
-  // Plays `script` in a fresh folder, straight into a level; returns the folder.
-  std::string Play(const std::string& script, const std::vector<std::string>& level) {
-    const std::string dir = MakeWorkDir("w", kDefaultIni);
+  // Plays `script` in a fresh folder `name`, straight into a level; returns the folder.
+  std::string Play(const std::string& script, const std::vector<std::string>& level,
+                   const std::string& name = "w") {
+    const std::string dir = MakeWorkDir(name, kDefaultIni);
     EXPECT_EQ(Run(dir, "frame 25\n" + script, level), 0) << ReadFile(dir + ".err");
     // The player of such a run is never saved.
     EXPECT_FALSE(Exists(dir + "/profiles.ini"));
@@ -1089,6 +1090,61 @@ TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
   }
 }
 
+// Each run is played twice, once with the keys and once with the controller alone (the
+// script's `pad` lines), and every picture the two take is the same: the cross and the
+// stick are the arrows (a held direction repeating as a held arrow does), A is Enter, a
+// shoulder button is the broom key. (Escape ends a run started straight into a level: Start
+// and B are shown through the menus below.)
+TEST_F(LevelRun, TheControllerPlaysAsTheKeys) {
+  struct Case {
+    const char* what;
+    std::string keys, pad;
+    std::vector<std::string> shots;  // taken by both runs
+    std::vector<std::string> golden = {};
+  };
+  const Case cases[] = {
+      // Level 3, third column: down past the band of holes; then to the ninth column, two
+      // rows down, and a swap up that lines three bowls up in a row (score 70 to 100).
+      {"the frame moves, a held direction repeats, A picks and the cross swaps",
+       "wait 9000\nkey tap 39\nkey tap 39\nkey down 40\nwait 1200\nshot held.png\nkey up 40\n"
+       "key tap 39\nkey tap 39\nkey tap 39\nkey tap 39\nkey tap 39\nkey tap 39\n"
+       "key tap 39\nkey tap 40\nkey tap 40\nkey tap 13\nkey tap 38\n"
+       "wait 150\nshot swapping.png\nwait 2500\nshot pad_swapped.png\n",
+       "pad plug\nwait 9000\npad tap right\npad stick 32767 0\npad stick 0 0\n"
+       "pad stick 0 25000\nwait 1200\nshot held.png\npad stick 2000 -3000\n"
+       "pad tap right\npad tap right\npad tap right\npad tap right\npad tap right\n"
+       "pad tap right\npad tap right\npad tap down\npad tap down\npad tap a\npad tap up\n"
+       "wait 150\nshot swapping.png\nwait 2500\nshot pad_swapped.png\n",
+       {"held", "swapping", "pad_swapped"},
+       {"pad_swapped"}},
+      {"a shoulder button arms the broom",
+       "wait 9000\ntype qzsweep\nwait 100\nkey tap 65\nwait 100\nshot broom.png\n",
+       "pad plug\nwait 9000\ntype qzsweep\nwait 100\npad tap rb\nwait 100\nshot broom.png\n",
+       {"broom"}},
+      {"pulled out while a direction is held, the frame stops with it",
+       "wait 9000\nkey down 40\nwait 400\nkey up 40\nwait 1500\nshot stopped.png\n",
+       "pad plug\nwait 9000\npad down down\nwait 400\npad unplug\nwait 1500\n"
+       "shot stopped.png\n",
+       {"stopped"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string byKeys = Play(c.keys, {"--level", "3"}, "keys");
+    const std::string byPad = Play(c.pad, {"--level", "3"}, "pad");
+    for (const std::string& shot : c.shots) {
+      const std::string keys = ReadFile(byKeys + "/" + shot + ".png");
+      ASSERT_FALSE(keys.empty()) << shot << ": not taken";
+      EXPECT_TRUE(keys == ReadFile(byPad + "/" + shot + ".png"))
+          << shot << ": the controller's run differs from the keys' run";
+    }
+    for (const std::string& shot : c.golden) ExpectShotMatches(byPad + "/" + shot + ".png", shot);
+    for (const std::string& dir : {byKeys, byPad}) {
+      std::string cmd = "rm -rf '" + dir + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+  }
+}
+
 TEST_F(LevelRun, BadLevelOptionsAreRefused) {
   const std::string dir = MakeWorkDir("w", kDefaultIni);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "0"},
@@ -1114,8 +1170,8 @@ class FlowRun : public E2E {
   // Plays `script` in a fresh folder, with `profiles` as the profile file when not empty;
   // returns the folder.
   std::string Play(const std::string& script, const std::string& profiles,
-                   const std::vector<Shot>& shots) {
-    const std::string dir = MakeWorkDir("w", kDefaultIni);
+                   const std::vector<Shot>& shots, const std::string& name = "w") {
+    const std::string dir = MakeWorkDir(name, kDefaultIni);
     if (!profiles.empty()) WriteFile(dir + "/profiles.ini", profiles);
     EXPECT_EQ(Run(dir, "frame 25\n" + script), 0) << ReadFile(dir + ".err");
     for (const Shot& shot : shots) {
@@ -1278,6 +1334,46 @@ TEST_F(FlowRun, TheKeysAloneLeadFromTheNameToALevelAndOut) {
                 "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
                 "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\n"
                 "MAIN_BUBBLES=2\r\nmain_name=Mei\r\n");
+}
+
+// The controller alone leads a player from the main menu into a level and out of the
+// game, exactly as the keys do: A on "Play", Start for the pause menu and B back to the
+// level, Start again, the cross down and A to give up, the stick left and A for "yes", B in
+// the main menu to leave.
+TEST_F(FlowRun, TheControllerAloneLeadsFromTheMainMenuToALevelAndOut) {
+  const std::string profiles = AnnsProfile({}, "ARCADE", "NORMAL");
+  const char* keys =
+      "wait 4500\nkey tap 13\nwait 1500\nshot ctl_level1.png\n"
+      "key tap 27\nwait 500\nshot ctl_pause.png\nkey tap 27\nwait 500\nshot ctl_back.png\n"
+      "key tap 27\nwait 500\nkey tap 40\nkey tap 13\nwait 1500\n"
+      "key tap 37\nkey tap 13\nwait 1500\nshot ctl_main.png\n"
+      "key tap 27\nwait 1500\nkey tap 37\nkey tap 13\nwait 500\nshot ctl_closing.png\n"
+      "wait 6000\nshot ctl_after_closing.png\n";
+  const char* pad =
+      "pad plug\nwait 4500\npad tap a\nwait 1500\nshot ctl_level1.png\n"
+      "pad tap start\nwait 500\nshot ctl_pause.png\npad tap b\nwait 500\nshot ctl_back.png\n"
+      "pad tap start\nwait 500\npad tap down\npad tap a\nwait 1500\n"
+      "pad stick -32768 0\npad stick 0 0\npad tap a\nwait 1500\nshot ctl_main.png\n"
+      "pad tap b\nwait 1500\npad tap left\npad tap a\nwait 500\nshot ctl_closing.png\n"
+      "wait 6000\nshot ctl_after_closing.png\n";
+  const std::vector<Shot> shots = {{"ctl_level1", false},
+                                   {"ctl_pause", false},
+                                   {"ctl_back", false},
+                                   {"ctl_main", false},
+                                   {"ctl_closing", false}};
+  const std::string byKeys = Play(keys, profiles, shots, "keys");
+  const std::string byPad = Play(pad, profiles, shots, "pad");
+  for (const Shot& shot : shots) {
+    EXPECT_TRUE(ReadFile(byKeys + "/" + shot.file + ".png") ==
+                ReadFile(byPad + "/" + shot.file + ".png"))
+        << shot.file << ": the controller's run differs from the keys' run";
+  }
+  for (const std::string& dir : {byKeys, byPad}) {
+    EXPECT_FALSE(Exists(dir + "/ctl_after_closing.png"))
+        << "the closing screen should have ended the run";
+    // A level given up keeps nothing.
+    EXPECT_EQ(ReadFile(dir + "/profiles.ini"), profiles);
+  }
 }
 
 // The last level won: the panel's button opens the score table with the player on top, its
