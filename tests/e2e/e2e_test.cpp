@@ -678,6 +678,9 @@ class XWindowRun : public E2EWindow {
       "main_name=Ann\r\n";
   static constexpr int kHoldMs = 2500;
   static constexpr const char* kTitle = "TeahouseE2E";
+  // The main menu stands still once faded in, 4.5 s after the start on the game's clock;
+  // the rest is room for a slow machine, where the game's clock falls behind the wall's.
+  static constexpr const char* kToTheMenu = "wait 7000\n";
 
   // Script lines that hold the picture at this moment: the game's screenshot NAME.png, a
   // second one that says the first is written whole, then a sleep in which no frame runs,
@@ -746,7 +749,7 @@ class XWindowRun : public E2EWindow {
 // real window is the wall clock, so a headless run deals another board: the level is held
 // against the game's own screenshot of that moment.
 TEST_F(XWindowRun, TheWindowShowsExactlyTheFramesTheGamePresented) {
-  const std::string script = "wait 6000\n" + Hold("menu") +              // the main menu, at rest
+  const std::string script = kToTheMenu + Hold("menu") +                 // the main menu, at rest
                              "move 320 154\nclick 320 154\nwait 3000\n"  // Play: level 1
                              "key tap 39\nwait 1000\n"              // the tutorial note put away
                              "key tap 13\nkey tap 39\nwait 60\n" +  // a piece picked, swapped
@@ -819,8 +822,9 @@ TEST_F(XWindowRun, TheScaleFitsTheScreenAndMagnifiesEachPixelExactly) {
 // pointer leaves the window.
 TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
   const std::string dir = MakeRunDir("window");
-  const pid_t pid = Start(dir, "wait 6000\nshot menu.png\nshot menu-ready.png\nwait 600000\n",
-                          {"--window", "--scale", "1"}, true);
+  const pid_t pid =
+      Start(dir, kToTheMenu + std::string("shot menu.png\nshot menu-ready.png\nwait 600000\n"),
+            {"--window", "--scale", "1"}, true);
   ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/menu-ready.png"); })) << ReadFile(dir + ".err");
   const Picture menu = ReadShot(dir + "/menu.png");
   Picture fromX;
@@ -886,8 +890,8 @@ TEST_F(XWindowRun, MissingDataShowsOneBoxAndNoWindow) {
 TEST_F(XWindowRun, AWindowTakenAwayFromTheInactiveGameLeavesNoTrail) {
   const std::string dir = MakeRunDir("window");
   const pid_t pid = Start(dir,
-                          "wait 6000\nfocus out\nwait 500\nshot inactive.png\n"
-                          "shot inactive-ready.png\nwait 600000\n",
+                          kToTheMenu + std::string("focus out\nwait 500\nshot inactive.png\n"
+                                                   "shot inactive-ready.png\nwait 600000\n"),
                           {"--window", "--scale", "1"}, true);
   ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/inactive-ready.png"); }))
       << ReadFile(dir + ".err");
