@@ -30,6 +30,7 @@
 #include "platform/instance.h"
 #include "platform/platform.h"
 #include "tests/e2e/x_window.h"
+#include "tests/support/files.h"
 #include "tests/support/png_read.h"
 
 extern char** environ;
@@ -39,19 +40,9 @@ namespace {
 const std::string kGame = std::string(TEAHOUSE_BINARY_DIR) + "/teahouse";
 const std::string kData = std::string(TEAHOUSE_BINARY_DIR) + "/data";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using test_files::Exists;
+using test_files::ReadFile;
+using test_files::WriteFile;
 std::set<std::string> Listing(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
