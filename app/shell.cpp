@@ -103,11 +103,6 @@ void WritePlacementKeys() {
   IniSetInt(kGameIni, "main", "Maximized", g_shell.maximized ? 1 : 0);
 }
 
-void ReleaseFont(Font*& font) {
-  if (font) grRelease(font);
-  font = nullptr;
-}
-
 void DrawFpsOverlay() {
   if (!g_shell.fpsOverlay) return;
   if (g_shell.fpsCounter > 25) {
@@ -124,7 +119,7 @@ void DrawFpsOverlay() {
   std::snprintf(text, sizeof text, "fps=%d", g_shell.fpsRate);
   // Variant row 0: a state of -1 would ask for a row above the image, which the font
   // refuses with a warning every frame, so the rate would never show.
-  grText(g_shell.gameFont, 80, 50, text, 0, 0, 0);
+  grText(g_shell.gameFont.get(), 80, 50, text, 0, 0, 0);
 }
 
 }  // namespace
@@ -242,12 +237,12 @@ void StartUp() {
   ShellLoadingProgress(0.3f);
   if (g_hooks.initGameData) g_hooks.initGameData();
   ShellLoadingProgress(0.5f);
-  g_shell.gameFont = grLoadFont("data/game_font_n.tga");
-  g_shell.menuFont = grLoadFont("data/menu_font_n.tga");
-  g_shell.digitsFont = grLoadFont("data/font_digits.tga", "data/_font_digits.tga");
-  g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
-  g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
-  UISetMenuFont(g_shell.menuFont);
+  g_shell.gameFont = LoadFont("data/game_font_n.tga");
+  g_shell.menuFont = LoadFont("data/menu_font_n.tga");
+  g_shell.digitsFont = LoadFont("data/font_digits.tga", "data/_font_digits.tga");
+  g_shell.welcomeFont = LoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
+  g_shell.comboFont = LoadFont("data/combo.tga", "data/_combo.tga");
+  UISetMenuFont(g_shell.menuFont.get());
   ShellLoadingProgress(0.9f);
   Sprite* cursor = g_hooks.cursorSprite ? g_hooks.cursorSprite() : nullptr;
   if (cursor) {
@@ -318,7 +313,7 @@ void ShutDown() {
   plat::AudioFadeOut(kQuitFadeMs);
   // The window is usually gone by now; the notice is drawn all the same.
   grFillRect(0, 0, 640, 480, 0xFFFFFFFF);
-  grText(g_shell.menuFont, 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
+  grText(g_shell.menuFont.get(), 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
   grPresent();
   if (g_hooks.removeAllScreens) {
     g_hooks.removeAllScreens();
@@ -329,11 +324,11 @@ void ShutDown() {
   if (g_hooks.releaseGameData) g_hooks.releaseGameData();
   CursorDestroy();
   UISetMenuFont(nullptr);
-  ReleaseFont(g_shell.menuFont);
-  ReleaseFont(g_shell.gameFont);
-  ReleaseFont(g_shell.digitsFont);
-  ReleaseFont(g_shell.welcomeFont);
-  ReleaseFont(g_shell.comboFont);
+  g_shell.menuFont.reset();
+  g_shell.gameFont.reset();
+  g_shell.digitsFont.reset();
+  g_shell.welcomeFont.reset();
+  g_shell.comboFont.reset();
   IniFlushCache();
   if (g_hooks.soundShutdown) g_hooks.soundShutdown();
   grDone();

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/frame_step.h"
+#include "gfx/font.h"
 #include "platform/platform.h"
 
 class UIWnd;
-struct Font;
 
 struct ShellState {
   // Section "main" of game.ini.
@@ -30,11 +30,11 @@ struct ShellState {
   bool pointerOnPicture = false;
   FrameAccumulator frame;
   std::unique_ptr<UIWnd> root;
-  Font* gameFont = nullptr;
-  Font* menuFont = nullptr;
-  Font* digitsFont = nullptr;
-  Font* welcomeFont = nullptr;
-  Font* comboFont = nullptr;
+  FontRef gameFont;
+  FontRef menuFont;
+  FontRef digitsFont;
+  FontRef welcomeFont;
+  FontRef comboFont;
   float loadingProgress = 0.0f;
   // The frame-rate overlay (a debug aid, off unless --fps is given).
   bool fpsOverlay = false;

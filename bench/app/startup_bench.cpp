@@ -40,10 +40,10 @@ constexpr int kMarkTimeoutMs = 20000;
 // A virtual X display started for this run, ended when the program ends.
 struct VirtualDisplay {
   pid_t pid = -1;
-  std::string number;
+  std::string number, whyNot;
 
   bool Start() {
-    number = testsupport::StartXvfb(pid);
+    number = testsupport::StartXvfb(pid, whyNot);
     return !number.empty();
   }
   ~VirtualDisplay() {
@@ -64,7 +64,7 @@ struct Setup {
     std::string shown = display && *display ? display : "";
     if (shown.empty()) {
       if (!xvfb.Start()) {
-        error = "no DISPLAY and Xvfb could not be started (scripts/setup installs it)";
+        error = "no DISPLAY, and " + xvfb.whyNot + " (scripts/setup installs it)";
         return;
       }
       shown = ":" + xvfb.number;

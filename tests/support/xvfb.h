@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,16 @@ extern char** environ;
 namespace testsupport {
 
 // Starts Xvfb with a 1920 x 1080 screen and waits until it takes clients. Returns the
-// display's number ("" when Xvfb cannot start) and its process in `pid` (-1 then); the
-// caller ends it with SIGTERM, so that it removes its lock and socket.
-inline std::string StartXvfb(pid_t& pid) {
+// display's number ("" when Xvfb cannot start, with the reason in `whyNot`) and its process
+// in `pid` (-1 when it could not be run); the caller ends it with SIGTERM, so that it
+// removes its lock and socket.
+inline std::string StartXvfb(pid_t& pid, std::string& whyNot) {
   pid = -1;
   int fds[2];
-  if (pipe(fds) != 0) return "";
+  if (pipe(fds) != 0) {
+    whyNot = "no pipe to hear from Xvfb";
+    return "";
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -37,8 +43,11 @@ inline std::string StartXvfb(pid_t& pid) {
   if (rc == 0) {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    if (number.empty()) whyNot = "Xvfb ended without opening a display";
   } else {
     pid = -1;
+    whyNot =
+        rc == ENOENT ? "Xvfb is not installed" : "Xvfb cannot be run: " + std::string(strerror(rc));
   }
   close(fds[0]);
   return number;
