@@ -176,13 +176,18 @@ class Sdl final : public Services {
     // touched here until it is ready (WaitRenderer).
     rendererReady_ = false;
     rendererTakenOver_ = false;
-    // An SDL thread, so that what SDL keeps for the thread goes with it.
-    rendererMaker_ = SDL_CreateThread(
-        [](void* self) {
-          static_cast<Sdl*>(self)->MakeRenderer();
-          return 0;
-        },
-        "renderer", this);
+    // An SDL thread, so that what SDL keeps for the thread goes with it. Only on X11, whose
+    // library is made thread-safe when it loads; other desktops want their windows and
+    // renderers touched from the main thread, so there it is made here and now.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      rendererMaker_ = SDL_CreateThread(
+          [](void* self) {
+            static_cast<Sdl*>(self)->MakeRenderer();
+            return 0;
+          },
+          "renderer", this);
+    }
     if (!rendererMaker_) MakeRenderer();  // no thread to be had: made here and now
     instance_.Listen(title);
     return true;
