@@ -103,11 +103,6 @@ void WritePlacementKeys() {
   IniSetInt(kGameIni, "main", "Maximized", g_shell.maximized ? 1 : 0);
 }
 
-void ReleaseFont(Font*& font) {
-  if (font) grRelease(font);
-  font = nullptr;
-}
-
 void DrawFpsOverlay() {
   if (!g_shell.fpsOverlay) return;
   if (g_shell.fpsCounter > 25) {
@@ -124,7 +119,7 @@ void DrawFpsOverlay() {
   std::snprintf(text, sizeof text, "fps=%d", g_shell.fpsRate);
   // Variant row 0: a state of -1 would ask for a row above the image, which the font
   // refuses with a warning every frame, so the rate would never show.
-  grText(g_shell.gameFont, 80, 50, text, 0, 0, 0);
+  grText(g_shell.gameFont.get(), 80, 50, text, 0, 0, 0);
 }
 
 }  // namespace
@@ -222,6 +217,10 @@ static void SetIconFromContent() {
 }
 
 void StartUp() {
+  // Until the first frame of the main loop: shown as fast as they come, never more often
+  // than the display could show them.
+  plat::SetLoadingFrames(true);
+  g_shell.loadingFrames = true;
   ShellLoadingProgress(0.0f);
   SetIconFromContent();
   if (g_hooks.loadUserInfo) g_hooks.loadUserInfo();
@@ -238,12 +237,12 @@ void StartUp() {
   ShellLoadingProgress(0.3f);
   if (g_hooks.initGameData) g_hooks.initGameData();
   ShellLoadingProgress(0.5f);
-  g_shell.gameFont = grLoadFont("data/game_font_n.tga");
-  g_shell.menuFont = grLoadFont("data/menu_font_n.tga");
-  g_shell.digitsFont = grLoadFont("data/font_digits.tga", "data/_font_digits.tga");
-  g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
-  g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
-  UISetMenuFont(g_shell.menuFont);
+  g_shell.gameFont = LoadFont("data/game_font_n.tga");
+  g_shell.menuFont = LoadFont("data/menu_font_n.tga");
+  g_shell.digitsFont = LoadFont("data/font_digits.tga", "data/_font_digits.tga");
+  g_shell.welcomeFont = LoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
+  g_shell.comboFont = LoadFont("data/combo.tga", "data/_combo.tga");
+  UISetMenuFont(g_shell.menuFont.get());
   ShellLoadingProgress(0.9f);
   Sprite* cursor = g_hooks.cursorSprite ? g_hooks.cursorSprite() : nullptr;
   if (cursor) {
@@ -289,7 +288,20 @@ void MessageLoop() {
     }
     if (!g_shell.active) plat::SleepMs(100);
     JoystickPoll();
-    if (FrameTick()) plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    const int closing = FrameTick();
+    if (g_shell.loadingFrames) {
+      // The first frame with everything loaded is shown, whenever it came.
+      plat::SetLoadingFrames(false);
+      g_shell.loadingFrames = false;
+    }
+    if (closing) {
+      plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    } else if (g_shell.firstFrameMark) {
+      g_shell.firstFrameMark = false;
+      std::printf("first frame after %.1f ms\n", TimerTotalMs());
+      std::fflush(stdout);
+      plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    }
   }
 }
 
@@ -301,7 +313,7 @@ void ShutDown() {
   plat::AudioFadeOut(kQuitFadeMs);
   // The window is usually gone by now; the notice is drawn all the same.
   grFillRect(0, 0, 640, 480, 0xFFFFFFFF);
-  grText(g_shell.menuFont, 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
+  grText(g_shell.menuFont.get(), 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
   grPresent();
   if (g_hooks.removeAllScreens) {
     g_hooks.removeAllScreens();
@@ -312,11 +324,11 @@ void ShutDown() {
   if (g_hooks.releaseGameData) g_hooks.releaseGameData();
   CursorDestroy();
   UISetMenuFont(nullptr);
-  ReleaseFont(g_shell.menuFont);
-  ReleaseFont(g_shell.gameFont);
-  ReleaseFont(g_shell.digitsFont);
-  ReleaseFont(g_shell.welcomeFont);
-  ReleaseFont(g_shell.comboFont);
+  g_shell.menuFont.reset();
+  g_shell.gameFont.reset();
+  g_shell.digitsFont.reset();
+  g_shell.welcomeFont.reset();
+  g_shell.comboFont.reset();
   IniFlushCache();
   if (g_hooks.soundShutdown) g_hooks.soundShutdown();
   grDone();
@@ -475,6 +487,8 @@ int RunGame(const ShellOptions& options) {
   plat::SetLogSink(&LogSink);
   plat::SetWndProc(&WndProc);
   g_shell.fpsOverlay = options.fps;
+  const char* mark = std::getenv(kFirstFrameMarkVariable);
+  g_shell.firstFrameMark = mark && !std::strcmp(mark, "1");
   TimerInit();
 
   // Without its data the game could only show a box per missing picture: one clear message
