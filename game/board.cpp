@@ -1,5 +1,7 @@
 #include "game/board.h"
 
+#include <cstring>
+
 #include "res/ini.h"
 
 BoardArea LoadBoardArea(const char* interfaceIni) {
@@ -18,7 +20,7 @@ void Board::Clear() {
 }
 
 void Board::ClearMarks() {
-  for (uint8_t& mark : marks) mark = 0;
+  std::memset(marks, 0, sizeof marks);
 }
 
 bool Board::AnyMarked() const {
