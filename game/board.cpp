@@ -1,7 +1,5 @@
 #include "game/board.h"
 
-#include <cstring>
-
 #include "res/ini.h"
 
 BoardArea LoadBoardArea(const char* interfaceIni) {
@@ -17,10 +15,6 @@ BoardArea LoadBoardArea(const char* interfaceIni) {
 void Board::Clear() {
   for (Cell& cell : EditCells()) cell = Cell{};
   for (CellPos& pos : trashPositions) pos = CellPos{};
-}
-
-void Board::ClearMarks() {
-  std::memset(marks, 0, sizeof marks);
 }
 
 bool Board::AnyMarked() const {

@@ -584,13 +584,15 @@ void Sparkles::Spawn(int x, int y, Rng& rng) {
 
 void Sparkles::Update() {
   if (active == 0) return;
+  // Without branches: which slots are in flight is a coin toss for the predictor. A free
+  // slot's clock stays as it is.
   for (SparkleSlot& s : slots) {
-    if (!s.active) continue;
-    s.clock = static_cast<int16_t>(s.clock + s.speed);
-    if (s.clock >= 1000) {
-      s.active = false;
-      --active;
-    }
+    const bool on = s.active;
+    const int16_t clock = static_cast<int16_t>(s.clock + (on ? s.speed : 0));
+    const bool ends = on && clock >= 1000;
+    s.clock = clock;
+    s.active = on && !ends;
+    active -= ends ? 1 : 0;
   }
 }
 

@@ -12,6 +12,9 @@ bool Movable(const Cell& cell) {
 bool Free(const Cell& cell) {
   return cell.piece == 0 && cell.kind != CELL_HOLE && cell.bonus != BONUS_TRASH;
 }
+bool EmptySpawn(const Cell& cell) {
+  return cell.kind == CELL_SPAWN && cell.piece == 0;
+}
 
 // Sets or clears one column's bit of the three masks from the cell as it now stands.
 void UpdateMasks(FallMasks& m, const Board& b, int column, int row) {
@@ -23,13 +26,14 @@ void UpdateMasks(FallMasks& m, const Board& b, int column, int row) {
   m.away[row] = (m.away[row] & ~bit) | (away ? bit : 0u);
   m.open[row] = (m.open[row] & ~bit) | (free ? bit : 0u);
   m.slideInto[row] = (m.slideInto[row] & ~bit) | (free && t.kind != CELL_SPAWN ? bit : 0u);
+  m.emptySpawn[row] = (m.emptySpawn[row] & ~bit) | (EmptySpawn(t) ? bit : 0u);
 }
 
 void ComputeMasks(FallMasks& m, const Board& b) {
   const std::span<const Cell, kCells> cells = b.Cells();
   for (int r = 0; r < kRows; ++r) {
     const int homeY = b.boardTop + kCellPitch * r;
-    uint32_t a = 0, o = 0, s = 0;
+    uint32_t a = 0, o = 0, s = 0, e = 0;
     for (int c = 0; c < kColumns; ++c) {
       const Cell& t = cells[CellIndex(c, r)];
       const bool home = t.x == b.boardLeft + kCellPitch * c && t.y == homeY;
@@ -37,10 +41,12 @@ void ComputeMasks(FallMasks& m, const Board& b) {
       a |= static_cast<uint32_t>(Movable(t) && !home) << c;
       o |= static_cast<uint32_t>(free) << c;
       s |= static_cast<uint32_t>(free && t.kind != CELL_SPAWN) << c;
+      e |= static_cast<uint32_t>(EmptySpawn(t)) << c;
     }
     m.away[r] = a;
     m.open[r] = o;
     m.slideInto[r] = s;
+    m.emptySpawn[r] = e;
   }
   m.revision = b.Revision();
   m.valid = true;
@@ -49,17 +55,28 @@ void ComputeMasks(FallMasks& m, const Board& b) {
 }  // namespace
 
 void RefillSpawnCells(GameState& g) {
-  const bool masksHeld = g.fall.Holds(g.board);
-  for (int i = 0; i < kCells; ++i) {
-    const Cell& seen = g.board.Cells()[i];
-    if (seen.kind != CELL_SPAWN || seen.piece != 0) continue;
+  auto fill = [&g](int column, int row) {
     const DrawnPiece drawn = DrawPiece(g);
-    Cell& cell = g.board.EditCells()[i];
+    Cell& cell = g.board.CellAt(column, row);
     cell.piece = drawn.kind;
     cell.bonus = drawn.bonus;
-    if (masksHeld) UpdateMasks(g.fall, g.board, i % kColumns, i / kColumns);
+  };
+  FallMasks& m = g.fall;
+  if (!m.Holds(g.board)) {
+    for (int i = 0; i < kCells; ++i)
+      if (EmptySpawn(g.board.Cells()[i])) fill(i % kColumns, i / kColumns);
+    return;
   }
-  if (masksHeld) g.fall.revision = g.board.Revision();
+  // Gravity's masks name the empty spawn cells; they are filled in the same order, and the
+  // masks follow.
+  for (int r = 0; r < kRows; ++r) {
+    for (uint32_t bits = m.emptySpawn[r]; bits != 0; bits &= bits - 1) {
+      const int c = std::countr_zero(bits);
+      fill(c, r);
+      UpdateMasks(m, g.board, c, r);
+    }
+  }
+  m.revision = g.board.Revision();
 }
 
 namespace {
