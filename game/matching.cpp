@@ -70,9 +70,11 @@ struct RunScan {
   uint8_t (&marks)[kCells];
   GameState* game;  // null: no effects
   CellPos bomb;
+  bool found = false;  // a cell was marked
 
   void Mark(int c, int r, const Cell& cell, int runKind) {
     marks[CellIndex(c, r)] = 1;
+    found = true;
     if (!game || cell.piece != runKind) return;
     if (cell.bonus == BONUS_QUAKE) StartQuake(*game);
     if (cell.bonus == BONUS_BOMB) bomb = {c, r};
@@ -117,8 +119,10 @@ struct RunScan {
         if (cell.kind == CELL_HOLE) continue;
         if (cell.piece == 0) {
           if (cell.bonus == BONUS_TRASH &&
-              (r == kRows - 1 || board.CellAt(c, r + 1).kind == CELL_HOLE))
+              (r == kRows - 1 || board.CellAt(c, r + 1).kind == CELL_HOLE)) {
             marks[CellIndex(c, r)] = 1;
+            found = true;
+          }
           continue;
         }
         Run(c, r, 1, 0, minLength);
@@ -131,8 +135,10 @@ struct RunScan {
 }  // namespace
 
 void DetectMatches(GameState& g, int minLength, bool withEffects) {
+  if (g.quietScan.Holds(g.board, minLength)) return;
   RunScan scan{g.board, g.board.marks, withEffects ? &g : nullptr, {}};
   scan.Scan(minLength);
+  if (!scan.found) g.quietScan = {g.board.Revision(), minLength, true};
   if (withEffects && scan.bomb.IsSet()) Explode(g, scan.bomb.column, scan.bomb.row);
 }
 

@@ -229,9 +229,22 @@ struct FallMasks {
   bool Holds(const Board& board) const { return valid && revision == board.Revision(); }
 };
 
+// The last run scan that found nothing, by the board's revision and the line length: a scan
+// of the same cells finds nothing again, and changes nothing.
+struct QuietScan {
+  uint64_t revision = 0;
+  int32_t minLength = 0;
+  bool valid = false;
+
+  bool Holds(const Board& board, int length) const {
+    return valid && revision == board.Revision() && minLength == length;
+  }
+};
+
 struct GameState : RunState, LevelState {
   IdleBoardCache idle;
   FallMasks fall;
+  QuietScan quietScan;
 
   bool IsTimedLevel() const { return gameType == GAME_ARCADE || bonusLevel; }
   bool IsTutorial() const { return levelNumber == 1 && !tutorialPassed; }

@@ -320,6 +320,25 @@ TEST(DetectMatches, MatchesThePlainScanOnRandomBoards) {
         << "round " << round << " (the bomb that exploded)";
     ASSERT_EQ(g.quakeActive, plain.quakeActive) << "round " << round;
     ASSERT_EQ(g.rng.draws, plain.rng.draws) << "round " << round;
+    // Scanned again as it stands (a scan that found nothing is not repeated), then after a
+    // line is drawn across the middle row, which no scan of the board before may hide.
+    for (const bool drawLine : {false, true}) {
+      for (GameState* s : {&g, &plain}) {
+        s->board.ClearMarks();
+        if (!drawLine) continue;
+        for (int c = 4; c < 7; ++c) {
+          Cell& cell = s->board.CellAt(c, 5);
+          cell.kind = CELL_NORMAL;
+          cell.piece = 1;
+          cell.bonus = BONUS_NONE;
+        }
+      }
+      DetectMatches(g, minLength, effects);
+      PlainDetect(plain, minLength, effects);
+      ASSERT_EQ(std::memcmp(g.board.marks, plain.board.marks, sizeof g.board.marks), 0)
+          << "round " << round << (drawLine ? ", a line drawn" : ", scanned again");
+      ASSERT_EQ(g.board.MarkAt(5, 5) != 0, drawLine || plain.board.MarkAt(5, 5) != 0);
+    }
   }
 }
 
