@@ -2,7 +2,9 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -194,27 +196,99 @@ void SeasonEffect::UpdateFalling(Rng& shared, int slots) {
 
 namespace {
 
-// The generator's states a few draws ahead, computed eight at a time: each lane of the
-// vectors jumps eight draws at once (the jump's multiplier and increment are those of
-// eight steps), instead of one long chain of dependent multiplications.
-// states[k] is the seed after k + 1 draws, range100[k] the Range(100) that draw gives.
-struct DrawsAhead {
-  static constexpr uint32_t kMul = 214013u, kAdd = 2531011u;
-  static constexpr int kBlock = 32;
-  static constexpr int kSize = 2 * kSeasonParticles + kBlock;
-  alignas(16) uint32_t states[kSize];
-  alignas(16) int16_t range100[kSize];
-  int filled = 0;
+// The generator's states a few draws ahead, computed eight at a time: each lane jumps eight
+// draws at once (the jump's multiplier and increment are those of eight steps), instead of
+// one long chain of dependent multiplications. states[k] is the seed after k + 1 draws,
+// range100[k] the Range(100) that draw gives.
+constexpr uint32_t kLcgMul = 214013u, kLcgAdd = 2531011u;
+// The multiplier and increment of n steps at once.
+constexpr uint32_t JumpMul(int n) {
+  return n == 0 ? 1u : JumpMul(n - 1) * kLcgMul;
+}
+constexpr uint32_t JumpAdd(int n) {
+  return n == 0 ? 0u : JumpAdd(n - 1) * kLcgMul + kLcgAdd;
+}
+constexpr int kAheadBlock = 32;
 
-  // The multiplier and increment of n steps at once.
-  static constexpr uint32_t JumpMul(int n) { return n == 0 ? 1u : JumpMul(n - 1) * kMul; }
-  static constexpr uint32_t JumpAdd(int n) { return n == 0 ? 0u : JumpAdd(n - 1) * kMul + kAdd; }
-
-  // The lanes of the next eight states, and the state before them (for the plain form).
+// Writes kAheadBlock states and their Range(100) from the eight lanes `next`, and moves the
+// lanes on past them. Range(100) = value * 100 >> 15 = value * 200 >> 16, the value being
+// bits 16-30 of the state.
+void ExtendPlain(uint32_t* states, int16_t* range100, uint32_t (&next)[8]) {
 #if defined(__SSE2__)
-  __m128i low, high;
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 4));
+  const __m128i mul = _mm_set1_epi32(static_cast<int>(JumpMul(8)));
+  const __m128i add = _mm_set1_epi32(static_cast<int>(JumpAdd(8)));
+  const __m128i mask = _mm_set1_epi32(0x7fff);
+  // 32-bit products of four lanes from the two 64-bit products of even and odd lanes.
+  auto step = [&](__m128i v) {
+    const __m128i even = _mm_mul_epu32(v, mul);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), mul);
+    const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    return _mm_add_epi32(product, add);
+  };
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states + k), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states + k + 4), b);
+    const __m128i values = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), mask),
+                                           _mm_and_si128(_mm_srli_epi32(b, 16), mask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(range100 + k),
+                     _mm_mulhi_epu16(values, _mm_set1_epi16(200)));
+    a = step(a);
+    b = step(b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next + 4), b);
+#else
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    for (int j = 0; j < 8; ++j) {
+      states[k + j] = next[j];
+      range100[k + j] = static_cast<int16_t>((((next[j] >> 16) & 0x7fff) * 100) >> 15);
+      next[j] = next[j] * JumpMul(8) + JumpAdd(8);
+    }
+  }
 #endif
-  uint32_t next[8];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TEAHOUSE_SEASON_AVX2 1
+// The same with eight lanes in one register and a true 32-bit multiplication.
+__attribute__((target("avx2"))) void ExtendAvx2(uint32_t* states, int16_t* range100,
+                                                uint32_t (&next)[8]) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(JumpMul(8)));
+  const __m256i add = _mm256_set1_epi32(static_cast<int>(JumpAdd(8)));
+  const __m256i mask = _mm256_set1_epi32(0x7fff);
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(states + k), v);
+    const __m256i values = _mm256_and_si256(_mm256_srli_epi32(v, 16), mask);
+    const __m128i packed =
+        _mm_packs_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(range100 + k),
+                     _mm_mulhi_epu16(packed, _mm_set1_epi16(200)));
+    v = _mm256_add_epi32(_mm256_mullo_epi32(v, mul), add);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(next), v);
+}
+#endif
+
+bool& WideDraws() {
+#if defined(TEAHOUSE_SEASON_AVX2)
+  static bool wide = __builtin_cpu_supports("avx2");
+#else
+  static bool wide = false;
+#endif
+  return wide;
+}
+
+struct DrawsAhead {
+  static constexpr int kSize = 2 * kSeasonParticles + kAheadBlock;
+  alignas(32) uint32_t states[kSize];
+  alignas(16) int16_t range100[kSize];
+  alignas(32) uint32_t next[8];  // the next eight states
+  int filled = 0;
+  bool wide = WideDraws();
 
   // The look-ahead starts after `from`.
   void Start(uint32_t from) {
@@ -224,54 +298,18 @@ struct DrawsAhead {
                                           JumpAdd(5), JumpAdd(6), JumpAdd(7), JumpAdd(8)};
     filled = 0;
     for (int j = 0; j < 8; ++j) next[j] = from * kMuls[j] + kAdds[j];
-#if defined(__SSE2__)
-    low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 4));
-#endif
-  }
-
-  // Appends kBlock draws.
-  void Extend() {
-#if defined(__SSE2__)
-    const __m128i mul = _mm_set1_epi32(static_cast<int>(JumpMul(8)));
-    const __m128i add = _mm_set1_epi32(static_cast<int>(JumpAdd(8)));
-    const __m128i mask = _mm_set1_epi32(0x7fff);
-    // 32-bit products of four lanes from the two 64-bit products of even and odd lanes.
-    auto step = [&](__m128i v) {
-      const __m128i even = _mm_mul_epu32(v, mul);
-      const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), mul);
-      const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                                 _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-      return _mm_add_epi32(product, add);
-    };
-    __m128i a = low, b = high;
-    for (int k = filled; k < filled + kBlock; k += 8) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(states + k), a);
-      _mm_store_si128(reinterpret_cast<__m128i*>(states + k + 4), b);
-      // Range(100) = value * 100 >> 15 = value * 200 >> 16, the value being bits 16-30.
-      const __m128i values = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), mask),
-                                             _mm_and_si128(_mm_srli_epi32(b, 16), mask));
-      _mm_store_si128(reinterpret_cast<__m128i*>(range100 + k),
-                      _mm_mulhi_epu16(values, _mm_set1_epi16(200)));
-      a = step(a);
-      b = step(b);
-    }
-    low = a;
-    high = b;
-#else
-    for (int k = filled; k < filled + kBlock; k += 8) {
-      for (int j = 0; j < 8; ++j) {
-        states[k + j] = next[j];
-        range100[k + j] = static_cast<int16_t>(Range(next[j], 100));
-        next[j] = next[j] * JumpMul(8) + JumpAdd(8);
-      }
-    }
-#endif
-    filled += kBlock;
   }
   // Makes sure draws [0, count) are there.
   void Reach(int count) {
-    while (filled < count) Extend();
+    while (filled < count) {
+#if defined(TEAHOUSE_SEASON_AVX2)
+      if (wide)
+        ExtendAvx2(states + filled, range100 + filled, next);
+      else
+#endif
+        ExtendPlain(states + filled, range100 + filled, next);
+      filled += kAheadBlock;
+    }
   }
   // Rng::Range(n) of the draw whose new state is `state`, for 0 <= n <= 65535.
   static int Range(uint32_t state, int n) {
@@ -280,6 +318,16 @@ struct DrawsAhead {
 };
 
 }  // namespace
+
+bool SeasonEffect::UseWideDraws(bool wide) {
+#if defined(TEAHOUSE_SEASON_AVX2)
+  WideDraws() = wide && __builtin_cpu_supports("avx2");
+#else
+  WideDraws() = false;
+  (void)wide;
+#endif
+  return WideDraws();
+}
 
 // The same draws as UpdateFalling, for particles nobody draws: a particle's drift and
 // animation decide no draw, its height (when it leaves) and move clock (when it turns) do.

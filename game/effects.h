@@ -67,6 +67,10 @@ struct SeasonEffect {
   void Deactivate();
   // Brings `particles` up to date after unseen updates (their heights and move clocks).
   void StoreUnseen();
+  // The unseen update computes its draws with the machine's widest vectors (AVX2 where
+  // present); false keeps to the narrow ones. Returns whether wide ones are now used.
+  // For tests, which compare both with the plain update.
+  static bool UseWideDraws(bool wide);
 
  private:
   void RestartOne(int index, Rng& rng);

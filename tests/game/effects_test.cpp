@@ -275,42 +275,51 @@ TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
       {"pictures switched on and off", PICTURES_SWITCHED, 5, 3000},
       {"a particle restarted from outside", RESTART_ONE, 5, 3000},
   };
-  for (const Case& test : cases) {
-    for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
-      SeasonEffect seen, unseen;
-      unseen.pictures = false;
-      Rng a, b;
-      a.Seed(test.seed);
-      b.Seed(test.seed);
-      seen.SetSeason(mode, a);
-      unseen.SetSeason(mode, b);
-      auto sameParticles = [&](int step) {
-        unseen.StoreUnseen();
-        for (int i = 0; i < kSeasonParticles; ++i) {
-          const SeasonParticle &p = seen.particles[i], &q = unseen.particles[i];
-          ASSERT_TRUE(p.y == q.y && p.moveClock == q.moveClock && p.dir == q.dir &&
-                      p.active == q.active)
-              << test.name << ", mode " << int(mode) << " step " << step << " particle " << i;
+  // Every width of the draws' look-ahead the machine offers (the narrow one everywhere).
+  const bool wideOffered = SeasonEffect::UseWideDraws(true);
+  for (const bool wide : {false, true}) {
+    if (wide && !wideOffered) continue;  // the machine has one width only
+    SeasonEffect::UseWideDraws(wide);
+    for (const Case& test : cases) {
+      for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
+        SeasonEffect seen, unseen;
+        unseen.pictures = false;
+        Rng a, b;
+        a.Seed(test.seed);
+        b.Seed(test.seed);
+        seen.SetSeason(mode, a);
+        unseen.SetSeason(mode, b);
+        auto sameParticles = [&](int step) {
+          unseen.StoreUnseen();
+          for (int i = 0; i < kSeasonParticles; ++i) {
+            const SeasonParticle &p = seen.particles[i], &q = unseen.particles[i];
+            ASSERT_TRUE(p.y == q.y && p.moveClock == q.moveClock && p.dir == q.dir &&
+                        p.active == q.active)
+                << test.name << ", mode " << int(mode) << (wide ? ", wide" : ", narrow") << " step "
+                << step << " particle " << i;
+          }
+        };
+        for (int step = 0; step < test.steps; ++step) {
+          if (step % 700 == 350 && test.change == PICTURES_SWITCHED)
+            unseen.pictures = !unseen.pictures;
+          if (step % 700 == 350 && test.change == RESTART_ONE) {
+            seen.Restart(step % 7, a);
+            unseen.Restart(step % 7, b);
+          }
+          seen.Update(a);
+          unseen.Update(b);
+          ASSERT_EQ(a.seed, b.seed) << test.name << ", mode " << int(mode)
+                                    << (wide ? ", wide" : ", narrow") << " step " << step;
+          ASSERT_EQ(a.draws, b.draws);
+          ASSERT_EQ(seen.count, unseen.count);
+          ASSERT_EQ(seen.cycleTimer, unseen.cycleTimer);
+          if (test.change == NONE) sameParticles(step);
         }
-      };
-      for (int step = 0; step < test.steps; ++step) {
-        if (step % 700 == 350 && test.change == PICTURES_SWITCHED)
-          unseen.pictures = !unseen.pictures;
-        if (step % 700 == 350 && test.change == RESTART_ONE) {
-          seen.Restart(step % 7, a);
-          unseen.Restart(step % 7, b);
-        }
-        seen.Update(a);
-        unseen.Update(b);
-        ASSERT_EQ(a.seed, b.seed) << test.name << ", mode " << int(mode) << " step " << step;
-        ASSERT_EQ(a.draws, b.draws);
-        ASSERT_EQ(seen.count, unseen.count);
-        ASSERT_EQ(seen.cycleTimer, unseen.cycleTimer);
-        if (test.change == NONE) sameParticles(step);
+        sameParticles(test.steps);
       }
-      sameParticles(test.steps);
     }
   }
+  SeasonEffect::UseWideDraws(true);
 }
 
 // What one firing of the RANDOM change draws: the pick is drawn whenever there is a RANDOM
