@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +18,8 @@ const char* UsageText() {
          "  --level N        start straight into level N (1-40) with a player that is never saved\n"
          "  --type T         with --level: arcade (default) or puzzle\n"
          "  --difficulty D   with --level: easy, normal (default) or hard\n"
+         "  --data DIR       play the data tree in DIR, the folder that holds data/ (and\n"
+         "                   game.ini's defaults), e.g. build/release\n"
          "  --help           show this text\n";
 }
 
@@ -99,6 +103,16 @@ bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std:
         return false;
       }
       difficultyGiven = true;
+    } else if (!std::strcmp(a, "--data")) {
+      const char* v = value(a);
+      if (!v) return false;
+      struct stat st;
+      if (*v == '\0' || stat(v, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = std::string("--data wants a folder (the one that holds data/), and '") + v +
+                "' is none";
+        return false;
+      }
+      out.dataFolder = v;
     } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       out.help = true;
     } else {

@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "app/cursor.h"
+#include "app/file_locations.h"
 #include "app/input.h"
 #include "app/placeholder.h"
 #include "app/shell_hooks.h"
+#include "base/file_roots.h"
 #include "base/log.h"
 #include "base/timer.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
+#include "platform/user_folders.h"
 #include "res/image.h"
 #include "res/ini.h"
 #include "res/pack.h"
@@ -39,13 +42,14 @@ constexpr const char* kEssentialData[] = {
     "data/combo.tga",       "data/icon.tga",
 };
 
-bool IsFile(const char* path) {
+// Content names ("data/...") as the file layers find them.
+bool IsFile(const char* name) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return stat(ResolveFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-bool IsDirectory(const char* path) {
+bool IsDirectory(const char* name) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(ResolveFileName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 ShellState g_shell;
@@ -99,11 +103,6 @@ void WritePlacementKeys() {
   IniSetInt(kGameIni, "main", "Maximized", g_shell.maximized ? 1 : 0);
 }
 
-void ReleaseFont(Font*& font) {
-  if (font) grRelease(font);
-  font = nullptr;
-}
-
 void DrawFpsOverlay() {
   if (!g_shell.fpsOverlay) return;
   if (g_shell.fpsCounter > 25) {
@@ -120,7 +119,7 @@ void DrawFpsOverlay() {
   std::snprintf(text, sizeof text, "fps=%d", g_shell.fpsRate);
   // Variant row 0: a state of -1 would ask for a row above the image, which the font
   // refuses with a warning every frame, so the rate would never show.
-  grText(g_shell.gameFont, 80, 50, text, 0, 0, 0);
+  grText(g_shell.gameFont.get(), 80, 50, text, 0, 0, 0);
 }
 
 }  // namespace
@@ -142,8 +141,13 @@ void ResetShellHooks() {
 
 std::string MissingDataMessage(const std::string& folder) {
   std::string missing;
-  if (!IsDirectory("data")) {
+  if (!IsDirectory("data/")) {
     missing = "there is no data folder";
+    // `--data build/release/data` is an easy slip: the tree itself instead of its folder.
+    struct stat st;
+    if (stat((folder + "/elem.ini").c_str(), &st) == 0) {
+      missing += " (this folder looks like the data folder itself: name the one that holds it)";
+    }
   } else {
     for (const char* file : kEssentialData) {
       if (IsFile(file)) continue;
@@ -155,7 +159,25 @@ std::string MissingDataMessage(const std::string& folder) {
   return "The game's data was not found: " + missing + " in " + folder +
          ".\nBuild it with: scripts/build release teahouse_data\n"
          "and start the game from build/release (or with ./play), or from a folder that holds "
-         "game.ini and that data folder.";
+         "game.ini and that data folder, or name the folder that holds it with --data DIR.";
+}
+
+std::string SetUpFileLocations(const ShellOptions& options) {
+  LocationInputs in;
+  in.dataOption = options.dataFolder;
+  in.workingFolder = CurrentFolder();
+  in.installedTree = InstalledTreeOfThisProgram();
+  in.perUserFolder = [] { return plat::UserDataFolder(AppId()); };
+  const FileLocations where = ChooseFileLocations(in);
+  if (!where.note.empty()) std::fprintf(stderr, "teahouse: %s\n", where.note.c_str());
+  std::string error;
+  if (!PrepareUserFolder(where, error)) std::fprintf(stderr, "teahouse: %s\n", error.c_str());
+  // A folder that is the working one stays implicit: such a run opens its files exactly as
+  // it always did.
+  const std::string here = in.workingFolder;
+  SetFileRoots(where.contentRoot == here ? "" : where.contentRoot,
+               where.userFolder == here ? "" : where.userFolder);
+  return where.contentRoot;
 }
 
 void ToggleFullScreen() {
@@ -211,12 +233,12 @@ void StartUp() {
   ShellLoadingProgress(0.3f);
   if (g_hooks.initGameData) g_hooks.initGameData();
   ShellLoadingProgress(0.5f);
-  g_shell.gameFont = grLoadFont("data/game_font_n.tga");
-  g_shell.menuFont = grLoadFont("data/menu_font_n.tga");
-  g_shell.digitsFont = grLoadFont("data/font_digits.tga", "data/_font_digits.tga");
-  g_shell.welcomeFont = grLoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
-  g_shell.comboFont = grLoadFont("data/combo.tga", "data/_combo.tga");
-  UISetMenuFont(g_shell.menuFont);
+  g_shell.gameFont = LoadFont("data/game_font_n.tga");
+  g_shell.menuFont = LoadFont("data/menu_font_n.tga");
+  g_shell.digitsFont = LoadFont("data/font_digits.tga", "data/_font_digits.tga");
+  g_shell.welcomeFont = LoadFont("data/welcome_font.tga", "data/_welcome_font.tga");
+  g_shell.comboFont = LoadFont("data/combo.tga", "data/_combo.tga");
+  UISetMenuFont(g_shell.menuFont.get());
   ShellLoadingProgress(0.9f);
   Sprite* cursor = g_hooks.cursorSprite ? g_hooks.cursorSprite() : nullptr;
   if (cursor) {
@@ -274,7 +296,7 @@ void ShutDown() {
   plat::AudioFadeOut(kQuitFadeMs);
   // The window is usually gone by now; the notice is drawn all the same.
   grFillRect(0, 0, 640, 480, 0xFFFFFFFF);
-  grText(g_shell.menuFont, 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
+  grText(g_shell.menuFont.get(), 320, 240, "EXITING, PLEASE WAIT...", 0, 0, 0);
   grPresent();
   if (g_hooks.removeAllScreens) {
     g_hooks.removeAllScreens();
@@ -285,11 +307,11 @@ void ShutDown() {
   if (g_hooks.releaseGameData) g_hooks.releaseGameData();
   CursorDestroy();
   UISetMenuFont(nullptr);
-  ReleaseFont(g_shell.menuFont);
-  ReleaseFont(g_shell.gameFont);
-  ReleaseFont(g_shell.digitsFont);
-  ReleaseFont(g_shell.welcomeFont);
-  ReleaseFont(g_shell.comboFont);
+  g_shell.menuFont.reset();
+  g_shell.gameFont.reset();
+  g_shell.digitsFont.reset();
+  g_shell.welcomeFont.reset();
+  g_shell.comboFont.reset();
   IniFlushCache();
   if (g_hooks.soundShutdown) g_hooks.soundShutdown();
   grDone();
@@ -443,6 +465,8 @@ int RunGame(const ShellOptions& options) {
     plat::Shutdown();
     return noDisplay ? 1 : 2;
   }
+  // Before anything opens a file, the log included (a run refused above wrote nothing).
+  const std::string contentFolder = SetUpFileLocations(options);
   plat::SetLogSink(&LogSink);
   plat::SetWndProc(&WndProc);
   g_shell.fpsOverlay = options.fps;
@@ -450,7 +474,7 @@ int RunGame(const ShellOptions& options) {
 
   // Without its data the game could only show a box per missing picture: one clear message
   // instead, before any window.
-  const std::string missing = MissingDataMessage(CurrentFolder());
+  const std::string missing = MissingDataMessage(contentFolder);
   if (!missing.empty()) {
     std::fprintf(stderr, "teahouse: %s\n", missing.c_str());
     plat::MessageBox(missing.c_str(), "Teahouse: no game data");  // the log keeps it too

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/frame_step.h"
+#include "gfx/font.h"
 #include "platform/platform.h"
 
 class UIWnd;
-struct Font;
 
 struct ShellState {
   // Section "main" of game.ini.
@@ -30,11 +30,11 @@ struct ShellState {
   bool pointerOnPicture = false;
   FrameAccumulator frame;
   std::unique_ptr<UIWnd> root;
-  Font* gameFont = nullptr;
-  Font* menuFont = nullptr;
-  Font* digitsFont = nullptr;
-  Font* welcomeFont = nullptr;
-  Font* comboFont = nullptr;
+  FontRef gameFont;
+  FontRef menuFont;
+  FontRef digitsFont;
+  FontRef welcomeFont;
+  FontRef comboFont;
   float loadingProgress = 0.0f;
   // The frame-rate overlay (a debug aid, off unless --fps is given).
   bool fpsOverlay = false;
@@ -57,6 +57,8 @@ struct ShellOptions {
   int level = 0;
   int gameType = 0;
   int difficulty = 1;
+  // --data DIR: the folder that holds the data tree to play (app/file_locations.h).
+  std::string dataFolder;
 };
 // Reads the command line. False with `error` set for an unknown or malformed option.
 bool ParseCommandLine(int argc, const char* const* argv, ShellOptions& out, std::string& error);
@@ -76,8 +78,13 @@ void ShellLoadingProgress(float fraction);
 // Switches between window and full screen as the options screen does (F11, Alt+Enter) and
 // tells the layers above (ShellHooks::screenModeChanged).
 void ToggleFullScreen();
-// The data tree the game needs: empty when it is there, else the message that says what is
-// missing, where the game looked and how to build it.
+// The data tree the game needs (data/ under the content root, base/file_roots.h): empty
+// when it is there, else the message that says what is missing, where the game looked
+// (`folder`) and how to build it.
 std::string MissingDataMessage(const std::string& folder);
+// Decides where the run's content and the player's files are (app/file_locations.h) and
+// points the file layers there; a first start in the per-user folder gets its game.ini.
+// Returns the folder the content is looked for in.
+std::string SetUpFileLocations(const ShellOptions& options);
 // How long the music and effects take to fade out when the game closes.
 inline constexpr int kQuitFadeMs = 40;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/file_roots.h"
 #include "platform/platform.h"
 
 namespace {
@@ -63,7 +64,7 @@ void LogOpen() {
   if (g_log.opened) return;
   g_log.opened = true;
   const plat::LocalTime now = plat::GetLocalTime();
-  g_log.file = std::fopen("gerr.log", "wb");
+  g_log.file = std::fopen(ResolveFileName("gerr.log").c_str(), "wb");
   if (!g_log.file) return;
   // A count still open when the program ends is written then.
   [[maybe_unused]] static const int registered = std::atexit(EndRepeatsAtExit);

@@ -1,5 +1,6 @@
-// The error log, gerr.log in the working directory: created by the first line written in a
-// run, with two header lines (build date and run date); every write is flushed at once.
+// The error log, gerr.log in the player's folder (base/file_roots.h: the working directory
+// unless the game is installed): created by the first line written in a run, with two
+// header lines (build date and run date); every write is flushed at once.
 #pragma once
 
 #include <cstdarg>

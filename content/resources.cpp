@@ -59,9 +59,6 @@ constexpr PieceSection kPieceSections[kPieceKinds] = {
     {"sprPitcher", PIECE_PITCHER},
 };
 
-constexpr const char* kColourNames[kBonusColours] = {"blue",   "bluelight", "green",
-                                                     "orange", "sakura",    "red"};
-constexpr const char* kColouredBonusDirs[kColouredBonuses] = {"x2", "x3", "bomb", "quake", "move"};
 constexpr const char* kRollSections[7] = {"left_brink",      "right_brink", "center_line",
                                           "center_red_line", "paper_left",  "paper_right",
                                           "paper_center"};
@@ -150,30 +147,6 @@ GameResources& Resources() {
 
 void SetSaveProfileHook(SaveProfileHook hook) {
   g_state.saveProfile = hook;
-}
-
-int BonusColourOf(int pieceKind) {
-  switch (pieceKind) {
-    case PIECE_LAMP:
-    case PIECE_PEARLBLUE:
-      return COLOUR_BLUE;
-    case PIECE_FAN:
-    case PIECE_LAMPRED:
-      return COLOUR_RED;
-    case PIECE_SAKURA:
-    case PIECE_PITCHER:
-      return COLOUR_SAKURA;
-    case PIECE_HAT:
-    case PIECE_SCROLL:
-    case PIECE_FISH:
-      return COLOUR_ORANGE;
-    case PIECE_PEARL:
-      return COLOUR_BLUELIGHT;
-    case PIECE_TEA:
-      return COLOUR_GREEN;
-    default:
-      return -1;
-  }
 }
 
 Sprite* BonusPicture(int bonus, int pieceKind, int gameType) {

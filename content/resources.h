@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "content/bonus_colours.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
 #include "snd/sound.h"
@@ -12,20 +13,6 @@
 inline constexpr int kPieceKinds = 11;  // LAMP .. PITCHER, piece codes 1..11
 inline constexpr int kTextUnits = 128;  // bonus descriptions and interface captions
 inline constexpr int kComboUnits = 64;
-
-// Colour families of the coloured bonus pictures, in the order of their file names.
-enum BonusColour : int {
-  COLOUR_BLUE = 0,
-  COLOUR_BLUELIGHT,
-  COLOUR_GREEN,
-  COLOUR_ORANGE,
-  COLOUR_SAKURA,
-  COLOUR_RED,
-  kBonusColours
-};
-
-// Bonus kinds drawn in six colours, in the order of their folders.
-enum ColouredBonus : int { CB_X2 = 0, CB_X3, CB_BOMB, CB_QUAKE, CB_MOVE, kColouredBonuses };
 
 // Game sounds in the order their handles are taken.
 enum GameSound : int {
@@ -157,8 +144,6 @@ Sprite* BonusPicture(int bonus, int pieceKind, int gameType);
 // The next-bonus description of a bonus code (TIME_MOVE: time in arcade, moves in
 // puzzle); an empty text for codes without one.
 const uint16_t* BonusText(int bonus, int gameType);
-// Colour family of a piece kind, or -1 for kind 0 or an unknown kind.
-int BonusColourOf(int pieceKind);
 
 // The last step of ReleaseGameResources saves the player's profile; the profile store
 // (a layer above) registers that here.

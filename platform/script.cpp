@@ -41,8 +41,38 @@ bool ParseButton(const std::string& token, int& out) {
   return true;
 }
 
+// The script's names of the controller's buttons.
+struct PadName {
+  const char* name;
+  PadButton button;
+};
+constexpr PadName kPadNames[] = {
+    {"a", PadButton::A},
+    {"b", PadButton::B},
+    {"x", PadButton::X},
+    {"y", PadButton::Y},
+    {"back", PadButton::Back},
+    {"start", PadButton::Start},
+    {"lb", PadButton::LeftShoulder},
+    {"rb", PadButton::RightShoulder},
+    {"up", PadButton::Up},
+    {"down", PadButton::Down},
+    {"left", PadButton::Left},
+    {"right", PadButton::Right},
+};
+
+std::string PadNameList() {
+  std::string list;
+  for (const PadName& n : kPadNames) list += (list.empty() ? "" : ", ") + std::string(n.name);
+  return list;
+}
+
 // One line (comment and line break already removed, not empty). Empty result = good.
-std::string ParseLine(const std::string& line, const std::string& raw, ScriptCommand& c) {
+// `padPlugged`: whether the script's controller is plugged in at this line; pad lines
+// that press nothing (no controller) or plug twice are refused, as a run that silently
+// tests nothing would be.
+std::string ParseLine(const std::string& line, const std::string& raw, ScriptCommand& c,
+                      bool& padPlugged) {
   std::istringstream in(line);
   std::vector<std::string> t;
   for (std::string w; in >> w;) t.push_back(w);
@@ -117,6 +147,40 @@ std::string ParseLine(const std::string& line, const std::string& raw, ScriptCom
     c.kind = ScriptCommand::Sleep;
     err = number(1, 0, 600000, c.a, "milliseconds");
     if (err.empty()) err = noMore(2);
+  } else if (cmd == "pad") {
+    if (n < 2) return "missing plug, unplug, down, up, tap or stick";
+    const std::string& what = t[1];
+    if (what == "plug" || what == "unplug") {
+      const bool plug = what == "plug";
+      c.kind = plug ? ScriptCommand::PadPlug : ScriptCommand::PadUnplug;
+      if (plug == padPlugged) {
+        return plug ? "the controller is plugged in already" : "no controller is plugged in";
+      }
+      err = noMore(2);
+      if (err.empty()) padPlugged = plug;
+      return err;
+    }
+    if (what == "down" || what == "up" || what == "tap") {
+      c.kind = what == "down" ? ScriptCommand::PadDown
+               : what == "up" ? ScriptCommand::PadUp
+                              : ScriptCommand::PadTap;
+      if (n < 3) return "missing button (" + PadNameList() + ")";
+      const PadName* found = nullptr;
+      for (const PadName& name : kPadNames) {
+        if (t[2] == name.name) found = &name;
+      }
+      if (!found) return "unknown button '" + t[2] + "' (" + PadNameList() + ")";
+      c.button = static_cast<int>(found->button);
+      err = noMore(3);
+    } else if (what == "stick") {
+      c.kind = ScriptCommand::PadStick;
+      err = number(2, -32768, 32767, c.a, "stick x");
+      if (err.empty()) err = number(3, -32768, 32767, c.b, "stick y");
+      if (err.empty()) err = noMore(4);
+    } else {
+      return "expected plug, unplug, down, up, tap or stick, not '" + what + "'";
+    }
+    if (err.empty() && !padPlugged) err = "no controller is plugged in (put 'pad plug' before)";
   } else if (cmd == "quit") {
     c.kind = ScriptCommand::Quit;
     err = noMore(1);
@@ -132,6 +196,7 @@ ScriptParse ParseScript(const std::string& text) {
   ScriptParse result;
   std::istringstream in(text);
   std::string raw;
+  bool padPlugged = false;
   for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = Trim(raw);
@@ -146,7 +211,7 @@ ScriptParse ParseScript(const std::string& text) {
     }
     ScriptCommand c;
     c.line = lineNo;
-    std::string err = ParseLine(line, line, c);
+    std::string err = ParseLine(line, line, c, padPlugged);
     if (err.empty()) {
       result.commands.push_back(std::move(c));
     } else {
@@ -239,31 +304,57 @@ void ScriptPlayer::Button(int x, int y, int button, bool down, uint64_t nowMs) {
   pending_.push_back({msg, held_.ButtonFlags(), PackPos(cx, cy)});
 }
 
+void ScriptPlayer::Key(int vk, bool down) {
+  const bool alt = altHeld_ || vk == kKeyAlt;
+  // As in a real window: a held key pressed again is a repeat, not another key down, and
+  // a key that is not held has no key up.
+  if (down ? held_.KeyDown(vk) : held_.KeyUp(vk)) {
+    pending_.push_back({KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
+  }
+  if (vk == kKeyAlt) altHeld_ = down;
+  // The desktop's translation adds characters for these keys (not while Alt is held).
+  if (down && !alt && (vk == kKeyBack || vk == kKeyTab || vk == kKeyEnter || vk == kKeyEscape)) {
+    pending_.push_back({MSG_CHAR, static_cast<uint32_t>(vk), 1});
+  }
+}
+
+void ScriptPlayer::PadKeys(const std::vector<PadKey>& keys) {
+  for (const PadKey& k : keys) Key(k.vk, k.down);
+}
+
 void ScriptPlayer::Expand(const ScriptCommand& c, uint64_t nowMs) {
-  auto key = [&](int vk, bool down) {
-    const bool alt = altHeld_ || vk == kKeyAlt;
-    // As in a real window: a held key pressed again is a repeat, not another key down, and
-    // a key that is not held has no key up.
-    if (down ? held_.KeyDown(vk) : held_.KeyUp(vk)) {
-      pending_.push_back(
-          {KeyMessageFor(vk, down, alt), static_cast<uint32_t>(vk), KeyLParam(down)});
-    }
-    if (vk == kKeyAlt) altHeld_ = down;
-    // The desktop's translation adds characters for these keys (not while Alt is held).
-    if (down && !alt && (vk == kKeyBack || vk == kKeyTab || vk == kKeyEnter || vk == kKeyEscape)) {
-      pending_.push_back({MSG_CHAR, static_cast<uint32_t>(vk), 1});
-    }
-  };
+  constexpr int kPad = 0;  // the script's controller
+  const PadButton button = static_cast<PadButton>(c.button);
   switch (c.kind) {
     case ScriptCommand::KeyDown:
-      key(c.a, true);
+      Key(c.a, true);
       break;
     case ScriptCommand::KeyUp:
-      key(c.a, false);
+      Key(c.a, false);
       break;
     case ScriptCommand::KeyTap:
-      key(c.a, true);
-      key(c.a, false);
+      Key(c.a, true);
+      Key(c.a, false);
+      break;
+    case ScriptCommand::PadPlug:
+      pad_.Plug(kPad);
+      break;
+    case ScriptCommand::PadUnplug:
+      PadKeys(pad_.Unplug(kPad));
+      break;
+    case ScriptCommand::PadDown:
+      PadKeys(pad_.Button(kPad, button, true));
+      break;
+    case ScriptCommand::PadUp:
+      PadKeys(pad_.Button(kPad, button, false));
+      break;
+    case ScriptCommand::PadTap:
+      PadKeys(pad_.Button(kPad, button, true));
+      PadKeys(pad_.Button(kPad, button, false));
+      break;
+    case ScriptCommand::PadStick:
+      PadKeys(pad_.Axis(kPad, PadAxis::LeftX, c.a));
+      PadKeys(pad_.Axis(kPad, PadAxis::LeftY, c.b));
       break;
     case ScriptCommand::Focus:
       // Losing the focus releases whatever is still held, as the real window does.

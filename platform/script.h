@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/held_input.h"
+#include "platform/pad_input.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -26,12 +27,19 @@ struct ScriptCommand {
     Shot,
     Quit,
     Sleep,
-    Focus
+    Focus,
+    PadPlug,
+    PadUnplug,
+    PadDown,
+    PadUp,
+    PadTap,
+    PadStick
   };
   Kind kind = Quit;
-  int a = 0,
-      b = 0;  // Frame/Wait/Sleep: milliseconds in a; Focus: 1 in, 0 out; keys: VK in a; mouse: x, y
-  int button = 0;    // mouse: 0 left, 1 right, 2 middle
+  // Frame/Wait/Sleep: milliseconds in a; Focus: 1 in, 0 out; keys: VK in a; mouse: x, y;
+  // PadStick: the left stick's x, y.
+  int a = 0, b = 0;
+  int button = 0;    // mouse: 0 left, 1 right, 2 middle; pad: a PadButton
   std::string text;  // Type: the bytes to type; Shot: the file name
   int line = 0;
 };
@@ -72,6 +80,8 @@ class ScriptPlayer {
   void Expand(const ScriptCommand& c, uint64_t nowMs);
   void Button(int x, int y, int button, bool down, uint64_t nowMs);
   void MoveTo(int x, int y);
+  void Key(int vk, bool down);
+  void PadKeys(const std::vector<PadKey>& keys);
 
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
@@ -86,6 +96,9 @@ class ScriptPlayer {
   int mouseX_ = 0, mouseY_ = 0;
   HeldInput held_;
   bool altHeld_ = false;
+  // The script's one controller; its keys are held as the keyboard's are, so a key held on
+  // both is one press.
+  PadInput pad_;
   // Double clicks: a second down of the same button at the same place soon after.
   int lastDownButton_ = -1, lastDownX_ = 0, lastDownY_ = 0;
   uint64_t lastDownMs_ = 0;

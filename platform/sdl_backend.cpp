@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/audio_fade.h"
@@ -19,6 +21,7 @@
 #include "platform/held_input.h"
 #include "platform/instance.h"
 #include "platform/keymap.h"
+#include "platform/pad_input.h"
 #include "platform/script.h"
 #include "platform/viewport.h"
 
@@ -41,10 +44,61 @@ int DesktopSize(int logical, int scale) {
   return std::clamp(logical, 1, kMaxLogicalSize) * scale;
 }
 
-struct SdlPad {
-  SDL_GameController* controller = nullptr;
-  SDL_Joystick* joystick = nullptr;
-};
+// The controller's buttons and axes by SDL's numbers; none for what the game leaves alone.
+std::optional<PadButton> PadButtonFromSdl(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::Right;
+    default:
+      return std::nullopt;
+  }
+}
+std::optional<PadAxis> PadAxisFromSdl(Uint8 axis) {
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return PadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return PadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return PadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return PadAxis::RightTrigger;
+    default:
+      return std::nullopt;
+  }
+}
 
 class Sdl final : public Services {
  public:
@@ -63,7 +117,9 @@ class Sdl final : public Services {
   ~Sdl() override {
     AudioClose();
     DestroyWindowNow();
-    for (SdlPad& pad : pads_) ClosePad(pad);
+    for (SDL_Joystick*& j : joysticks_) CloseJoystick(j);
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    controllers_.clear();
     SDL_Quit();
   }
 
@@ -332,12 +388,15 @@ class Sdl final : public Services {
   }
 
   // ---- Joystick ----------------------------------------------------------------------
+  // Only plain joysticks: a device SDL knows as a game controller plays through the
+  // controller's keys (pad_input.h) and is never read as a joystick too, so one press of
+  // it is one key press, never a key and a joystick code besides.
 
-  int JoystickCount() override { return std::min(SDL_NumJoysticks(), 2); }
+  int JoystickCount() override { return std::min(PlainJoystickCount(), 2); }
 
   bool JoystickRead(int id, JoyState& state) override {
-    SdlPad* pad = OpenPad(id);
-    if (!pad) return false;
+    SDL_Joystick* j = OpenJoystick(id);
+    if (!j) return false;
     SDL_JoystickUpdate();
     state = {};
     // A stick at rest never reads exactly its centre; near it, report the centre itself so
@@ -346,43 +405,19 @@ class Sdl final : public Services {
       if (v > -kStickDeadZone && v < kStickDeadZone) return uint32_t{32767};
       return static_cast<uint32_t>(static_cast<int>(v) + 32768);
     };
-    if (pad->controller) {
-      SDL_GameController* c = pad->controller;
-      state.x = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
-      state.y = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-      state.z = axis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
-      // The pad's cross counts as the stick pushed all the way.
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = 0;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 65535;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = 0;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 65535;
-      static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
-                                                              SDL_CONTROLLER_BUTTON_B,
-                                                              SDL_CONTROLLER_BUTTON_X,
-                                                              SDL_CONTROLLER_BUTTON_Y,
-                                                              SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-                                                              SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-                                                              SDL_CONTROLLER_BUTTON_BACK,
-                                                              SDL_CONTROLLER_BUTTON_START};
-      for (size_t i = 0; i < std::size(kButtons); ++i) {
-        if (SDL_GameControllerGetButton(c, kButtons[i])) state.buttons |= 1u << i;
-      }
-    } else {
-      SDL_Joystick* j = pad->joystick;
-      const int axes = SDL_JoystickNumAxes(j);
-      state.x = axes > 0 ? axis(SDL_JoystickGetAxis(j, 0)) : 32768;
-      state.y = axes > 1 ? axis(SDL_JoystickGetAxis(j, 1)) : 32768;
-      state.z = axes > 2 ? axis(SDL_JoystickGetAxis(j, 2)) : 32768;
-      const int buttons = std::min(SDL_JoystickNumButtons(j), 32);
-      for (int i = 0; i < buttons; ++i) {
-        if (SDL_JoystickGetButton(j, i)) state.buttons |= 1u << i;
-      }
+    const int axes = SDL_JoystickNumAxes(j);
+    state.x = axes > 0 ? axis(SDL_JoystickGetAxis(j, 0)) : 32768;
+    state.y = axes > 1 ? axis(SDL_JoystickGetAxis(j, 1)) : 32768;
+    state.z = axes > 2 ? axis(SDL_JoystickGetAxis(j, 2)) : 32768;
+    const int buttons = std::min(SDL_JoystickNumButtons(j), 32);
+    for (int i = 0; i < buttons; ++i) {
+      if (SDL_JoystickGetButton(j, i)) state.buttons |= 1u << i;
     }
     return true;
   }
 
   bool JoystickCaps(int id, JoyCaps& caps) override {
-    if (!OpenPad(id)) return false;
+    if (!OpenJoystick(id)) return false;
     caps.xMin = 0;
     caps.xMax = 65535;
     return true;
@@ -545,20 +580,73 @@ class Sdl final : public Services {
     instance_.Close();
   }
 
-  SdlPad* OpenPad(int id) {
-    if (id < 0 || id >= JoystickCount()) return nullptr;
-    SdlPad& pad = pads_[static_cast<size_t>(id)];
-    if (pad.controller || pad.joystick) return &pad;
-    if (SDL_IsGameController(id)) pad.controller = SDL_GameControllerOpen(id);
-    if (!pad.controller) pad.joystick = SDL_JoystickOpen(id);
-    return pad.controller || pad.joystick ? &pad : nullptr;
+  // Plain joysticks, by their place among the devices that are no game controllers.
+  static int PlainJoystickCount() {
+    int count = 0;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) count += SDL_IsGameController(i) ? 0 : 1;
+    return count;
   }
-  static void ClosePad(SdlPad& pad) {
-    if (pad.controller)
-      SDL_GameControllerClose(pad.controller);
-    else if (pad.joystick)
-      SDL_JoystickClose(pad.joystick);
-    pad = {};
+  static int PlainJoystickIndex(int id) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (!SDL_IsGameController(i) && id-- == 0) return i;
+    }
+    return -1;
+  }
+  SDL_Joystick* OpenJoystick(int id) {
+    if (id < 0 || id >= static_cast<int>(joysticks_.size())) return nullptr;
+    SDL_Joystick*& j = joysticks_[static_cast<size_t>(id)];
+    if (j && !SDL_JoystickGetAttached(j)) CloseJoystick(j);
+    if (!j) {
+      const int index = PlainJoystickIndex(id);
+      if (index >= 0) j = SDL_JoystickOpen(index);
+    }
+    return j;
+  }
+  static void CloseJoystick(SDL_Joystick*& j) {
+    if (j) SDL_JoystickClose(j);
+    j = nullptr;
+  }
+  void JoystickRemoved(SDL_JoystickID which) {
+    for (SDL_Joystick*& j : joysticks_) {
+      if (j && SDL_JoystickInstanceID(j) == which) CloseJoystick(j);
+    }
+  }
+
+  // ---- Game controllers --------------------------------------------------------------
+  // Opened when they come (SDL reports the ones present at start as coming too), closed
+  // when they go; whatever a controller held is let go with it. SDL hands their events
+  // only to a game that has the focus.
+
+  void ControllerAdded(int index) {
+    SDL_GameController* c = SDL_GameControllerOpen(index);
+    if (!c) {
+      Log("game controller: %s\n", SDL_GetError());
+      return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (controllers_.count(id)) {
+      SDL_GameControllerClose(c);  // known already: SDL counts the second open
+      return;
+    }
+    controllers_[id] = c;
+    pad_.Plug(id);
+    const char* name = SDL_GameControllerName(c);
+    Log("game controller connected: %s\n", name ? name : "(no name)");
+  }
+
+  void ControllerRemoved(SDL_JoystickID id) {
+    auto it = controllers_.find(id);
+    if (it == controllers_.end()) return;
+    PadKeys(pad_.Unplug(id));
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
+    Log("game controller disconnected\n");
+  }
+
+  // A controller's keys are posted as the keyboard's, through the same held keys: a key
+  // held on both is one press, and losing the focus lets go of both.
+  void PadKeys(const std::vector<PadKey>& keys) {
+    for (const PadKey& k : keys) Key(k.vk, k.down, false, false);
   }
 
   bool PlayScript(Message& out) {
@@ -749,6 +837,26 @@ class Sdl final : public Services {
         Button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks, e.button.x,
                e.button.y);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        ControllerAdded(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        ControllerRemoved(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (auto b = PadButtonFromSdl(e.cbutton.button)) {
+          PadKeys(pad_.Button(e.cbutton.which, *b, e.type == SDL_CONTROLLERBUTTONDOWN));
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (auto a = PadAxisFromSdl(e.caxis.axis)) {
+          PadKeys(pad_.Axis(e.caxis.which, *a, e.caxis.value));
+        }
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        JoystickRemoved(e.jdevice.which);
+        break;
       case SDL_MOUSEWHEEL:
         Post(MSG_MOUSEWHEEL, static_cast<uint32_t>(e.wheel.y * 120) << 16,
              ScriptPlayer::PackPos(mouseX_, mouseY_));
@@ -776,7 +884,9 @@ class Sdl final : public Services {
   bool leftAltHeld_ = false;
   int mouseX_ = 0, mouseY_ = 0;
 
-  std::array<SdlPad, 2> pads_{};
+  std::array<SDL_Joystick*, 2> joysticks_{};  // the plain joysticks read by the shell
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  PadInput pad_;
 
   bool audioInit_ = false;
   SDL_AudioDeviceID audio_ = 0;

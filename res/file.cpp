@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_roots.h"
 #include "base/log.h"
 #include "res/pack.h"
 #include "res/state.h"
@@ -88,7 +89,7 @@ void FileData::Reset() {
 FileHandle FileOpen(const char* name, int mode) {
   if (!name || !*name) return nullptr;
   const char* m = mode == FILE_READ ? "rb" : mode == FILE_WRITE ? "wb" : "r+b";
-  return FileHandle(std::fopen(name, m));
+  return FileHandle(std::fopen(ResolveFileName(name).c_str(), m));
 }
 
 int FileClose(FileHandle& handle) {
@@ -193,8 +194,10 @@ bool WriteAll(int fd, const uint8_t* p, size_t size) {
 
 }  // namespace
 
-bool res_detail::SaveWhole(const char* name, const void* data, size_t size) {
-  if (!name || !*name || (size > 0 && !data)) return false;
+bool res_detail::SaveWhole(const char* fileName, const void* data, size_t size) {
+  if (!fileName || !*fileName || (size > 0 && !data)) return false;
+  const std::string path = ResolveFileName(fileName);
+  const char* name = path.c_str();
   const int fail = State().saveFailStage;
   State().saveFailStage = 0;
 

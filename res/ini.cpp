@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/file_roots.h"
 #include "base/log.h"
 #include "res/file.h"
 #include "res/name.h"
@@ -106,7 +107,7 @@ IniEntry* Cached(const char* file) {
 
 bool PlainFileHasBytes(const char* name) {
   struct stat st {};
-  return stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  return stat(ResolveFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 void ReadInto(IniEntry& e) {

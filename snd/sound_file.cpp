@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/file_roots.h"
+
 int CFileSND::Open(const char*) {
   return 1;
 }
@@ -17,7 +19,7 @@ uint32_t CFileSND::Read(void*, uint32_t, bool) {
 
 bool SoundSource::OpenFile(const char* fileName) {
   Close();
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(ResolveFileName(fileName).c_str(), "rb"));
   if (!f) return false;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
   long end = std::ftell(f.get());

@@ -34,12 +34,25 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(o.platform.vsync);
   ASSERT_TRUE(Parse({"--help"}, o, error));
   EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.dataFolder.empty());
+  ASSERT_TRUE(Parse({"--data", TEAHOUSE_SOURCE_DIR}, o, error)) << error;
+  EXPECT_EQ(o.dataFolder, TEAHOUSE_SOURCE_DIR);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--scale"},     {"--scale", "0"}, {"--scale", "9"}, {"--scale", "2x"},
-      {"--scale", ""}, {"--script"},     {"--fly"},        {"file.txt"},
+      {"--scale"},
+      {"--scale", "0"},
+      {"--scale", "9"},
+      {"--scale", "2x"},
+      {"--scale", ""},
+      {"--script"},
+      {"--fly"},
+      {"file.txt"},
+      {"--data"},
+      {"--data", ""},
+      {"--data", TEAHOUSE_SOURCE_DIR "/no-such-folder"},
+      {"--data", TEAHOUSE_SOURCE_DIR "/README.md"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);

@@ -3,6 +3,8 @@
 // picture name the game asks for is in the manifest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -15,6 +17,7 @@
 #include "gfx/state.h"
 #include "res/image.h"
 #include "res/ini.h"
+#include "tests/assets/manifest_entries.h"
 #include "tools/assetc/image.h"
 #include "tools/assetc/manifest.h"
 
@@ -32,11 +35,8 @@ void RecordMessage(const char* text, const char* caption) {
 class DataTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::is_directory("data")) << "the data tree has not been built";
-    std::string text, error;
-    ASSERT_TRUE(
-        assetc::ReadFile(fs::path(TEAHOUSE_SOURCE_DIR) / "tools/assetc/manifest.txt", text));
-    ASSERT_TRUE(assetc::ParseManifest(text, entries_, &error)) << error;
+    ReadManifestEntries(entries_);
+    if (HasFatalFailure()) return;
     grReset();
     gMessages.clear();
     grState().messageBox = RecordMessage;
@@ -172,6 +172,148 @@ TEST_F(DataTree, FontsHaveTheirVariantRowsAndLatin1Glyphs) {
       EXPECT_LE(std::abs(n[k + 5]), 7) << "post-offset of " << n[k];
       EXPECT_EQ(n[k + 2], 0) << "all glyphs in the row's first line";
     }
+  }
+}
+
+// The game makes a word space half a row wide, so a row taller than the letters need widens
+// every space. Each font's row is exactly as high as the ink of its printable ASCII glyphs
+// (outline and shadow included), and the Latin-1 capitals that carry accents still show them:
+// ink above the top of their plain letter.
+TEST_F(DataTree, FontRowsAreAsHighAsTheLettersAndAccentsStillShow) {
+  int fonts = 0;
+  for (const auto& e : entries_) {
+    if (e.mode != assetc::Mode::kFont) continue;
+    ++fonts;
+    SCOPED_TRACE(e.out);
+    Font* f = grLoadFont(e.out.c_str(), e.alpha.c_str());
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->alpha, nullptr);
+    ASSERT_GE(f->alphaRows, f->glyphHeight);
+    // Topmost and lowest inked line of a glyph in the first variant row; -1 when blank.
+    auto inkSpan = [&](int code) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < f->glyphHeight; ++y)
+        for (int x = f->glyphX[code]; x < f->glyphX[code] + f->glyphWidth[code]; ++x) {
+          if (x >= f->alphaCols || f->alpha[size_t(y) * f->alphaCols + x] == 0) continue;
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      return std::pair<int, int>(top, bottom);
+    };
+    int top = f->glyphHeight, bottom = -1;
+    for (int code = 33; code < 127; ++code) {
+      auto [t, b] = inkSpan(code);
+      if (t < 0) continue;
+      top = std::min(top, t);
+      bottom = std::max(bottom, b);
+    }
+    EXPECT_EQ(top, 0) << "blank lines above the letters";
+    EXPECT_EQ(bottom, f->glyphHeight - 1) << "blank lines below the letters";
+    // Squeezed into the row, an accented capital must still differ from its plain letter in
+    // the row's top third, where the accent sits (a cut-off accent would leave them alike).
+    auto topDifference = [&](int a, int b) {
+      const int w = std::min(f->glyphWidth[a], f->glyphWidth[b]), h = f->glyphHeight / 3;
+      long sum = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t row = size_t(y) * f->alphaCols;
+          sum += std::abs(int(f->alpha[row + f->glyphX[a] + x]) -
+                          int(f->alpha[row + f->glyphX[b] + x]));
+        }
+      return w > 0 && h > 0 ? double(sum) / (w * h) : 0.0;
+    };
+    const std::pair<int, int> accented[] = {{192, 'A'}, {201, 'E'}, {206, 'I'}, {214, 'O'},
+                                            {220, 'U'}, {209, 'N'}, {197, 'A'}};
+    for (auto [code, plain] : accented) {
+      EXPECT_GT(topDifference(code, plain), 8.0) << "the accent of " << code << " is lost";
+    }
+    grRelease(f);
+  }
+  EXPECT_GT(fonts, 0) << "the manifest lists no fonts";
+}
+
+// An opaque picture's pixels as 8-bit grey levels (the game's RGB565 widened), row by row.
+std::vector<int> GreyPixels(const std::string& name, int& w, int& h) {
+  std::vector<int> grey;
+  Sprite* s = grLoadSprite(name.c_str(), nullptr);
+  if (!s || !s->hasPixels() || !s->pixels) {
+    if (s) grRelease(s);
+    w = h = 0;
+    return grey;
+  }
+  w = s->pixelCols;
+  h = s->pixelRows;
+  const int stride = s->pitch / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint16_t p = s->pixels[size_t(y) * stride + x];
+      const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+      grey.push_back((r * 299 + g * 587 + b * 114) / 1000);
+    }
+  grRelease(s);
+  return grey;
+}
+
+std::vector<std::string> LevelBackgrounds(const char* set) {
+  std::vector<std::string> backs;
+  for (int level = 1; level <= 40; ++level)
+    backs.push_back(std::string("data/bkgr/") +
+                    IniGetString(set, std::to_string(level).c_str(), "BACK"));
+  return backs;
+}
+
+// A player goes through the levels in order: two neighbours never show the same scene, nor
+// two scenes that differ only by a tint or a moved hill. Measured around the board's silk
+// tray, where the scene shows plainly, as the root-mean-square difference in grey levels: a
+// change of tint and hill lines alone stays below 16, different landmarks and skies give 20
+// and more.
+TEST_F(DataTree, NeighbouringLevelsShowDifferentScenes) {
+  for (const char* set : {"data/levels/arcade.ini", "data/levels/puzzle.ini"}) {
+    const std::vector<std::string> backs = LevelBackgrounds(set);
+    for (size_t i = 0; i + 1 < backs.size(); ++i) {
+      SCOPED_TRACE(std::string(set) + " level " + std::to_string(i + 1));
+      ASSERT_NE(backs[i], backs[i + 1]) << "the same background twice in a row";
+      int w1, h1, w2, h2;
+      const std::vector<int> a = GreyPixels(backs[i], w1, h1), b = GreyPixels(backs[i + 1], w2, h2);
+      ASSERT_FALSE(a.empty()) << backs[i];
+      ASSERT_EQ(a.size(), b.size()) << backs[i + 1];
+      // Only where the scene shows plainly: around the board's silk tray.
+      double sum = 0;
+      int n = 0;
+      for (int y = 0; y < h1; ++y)
+        for (int x = 0; x < w1; ++x) {
+          if (x >= 16 && x < 474 && y >= 33 && y < 429) continue;
+          const size_t k = size_t(y) * w1 + x;
+          sum += double(a[k] - b[k]) * (a[k] - b[k]);
+          ++n;
+        }
+      EXPECT_GE(std::sqrt(sum / n), 18.0) << backs[i] << " and " << backs[i + 1] << " look alike";
+    }
+  }
+}
+
+// The HUD's level, time and score stand in the column's top (the layout of
+// data/interface/interface.ini): what lies behind them is calm, with no branch, leaf or
+// landmark under the numbers. Measured as the spread of grey levels there (the pictures'
+// dither alone makes neighbouring pixels differ a little, so the spread, not the steps): a
+// dark branch across the column spreads it over 80 levels.
+TEST_F(DataTree, TheHudColumnIsCalmBehindItsTexts) {
+  std::set<std::string> backs;
+  for (const char* set : {"data/levels/arcade.ini", "data/levels/puzzle.ini"})
+    for (const std::string& b : LevelBackgrounds(set)) backs.insert(b);
+  for (const std::string& name : backs) {
+    SCOPED_TRACE(name);
+    int w, h;
+    const std::vector<int> g = GreyPixels(name, w, h);
+    ASSERT_GE(w, 606);
+    ASSERT_GE(h, 158);
+    int lo = 255, hi = 0;
+    for (int y = 26; y < 158; ++y)
+      for (int x = 488; x < 606; ++x) {
+        lo = std::min(lo, g[size_t(y) * w + x]);
+        hi = std::max(hi, g[size_t(y) * w + x]);
+      }
+    EXPECT_LE(hi - lo, 64) << "grey levels from " << lo << " to " << hi << " behind the HUD texts";
   }
 }
 

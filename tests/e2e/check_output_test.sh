@@ -47,6 +47,14 @@ if [ "${STUB_TEST_FAIL:-}" = "$kind" ]; then
   echo "Expected equality of these values: the stand-in failure"
   failed=1
 fi
+if [ "${STUB_NO_X:-}" = "$kind" ]; then
+  for t in 303 304; do
+    echo "$t/304 Test #$t: XWindowRun.Case$t ..........***Failed    0.02 sec"
+    echo "e2e_test.cpp:532: Failure"
+    echo "real-window test not run: Xvfb is not installed (scripts/setup installs Xvfb)"
+  done
+  failed=1
+fi
 if [ "${STUB_NOT_RUN:-}" = "$kind" ]; then
   echo "302/302 Test #302: Suite.Missing ..........***Not Run   0.00 sec"
   failed=1
@@ -97,6 +105,15 @@ run notrun STUB_NOT_RUN=release
 [ "$rc" -eq 1 ] || fail "notrun: status $rc"
 has notrun "1 not run"
 has notrun "Suite.Missing"
+
+# Real-window tests that could not start a virtual display: failed, and one line says why.
+run nox STUB_NO_X=asan
+[ "$rc" -eq 1 ] || fail "nox: status $rc"
+has nox "asan real-window test not run: Xvfb is not installed"
+has nox "XWindowRun.Case303"
+[ "$(grep -c -F 'asan real-window test not run' "$work/nox.out")" -eq 1 ] ||
+  fail "nox: the reason should show once as a line of its own"
+lacks nox "release real-window"
 
 run buildfail STUB_BUILD_FAIL=release
 [ "$rc" -eq 1 ] || fail "buildfail: status $rc"

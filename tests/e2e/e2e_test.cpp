@@ -12,8 +12,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,6 +29,8 @@
 
 #include "platform/instance.h"
 #include "platform/platform.h"
+#include "tests/e2e/x_window.h"
+#include "tests/support/files.h"
 #include "tests/support/png_read.h"
 
 extern char** environ;
@@ -34,19 +40,9 @@ namespace {
 const std::string kGame = std::string(TEAHOUSE_BINARY_DIR) + "/teahouse";
 const std::string kData = std::string(TEAHOUSE_BINARY_DIR) + "/data";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using test_files::Exists;
+using test_files::ReadFile;
+using test_files::WriteFile;
 std::set<std::string> Listing(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -192,8 +188,9 @@ class E2E : public testing::Test {
     return Wait(Start(dir, script, extra, windowed));
   }
 
-  // A virtual X display for real windows: its number, or empty when Xvfb cannot start.
-  std::string StartXvfb() {
+  // A virtual X display for real windows: its number, or empty when Xvfb cannot start, with
+  // the reason in `whyNot`.
+  std::string StartXvfb(std::string& whyNot) {
     int fds[2];
     if (pipe(fds) != 0) return "";
     posix_spawn_file_actions_t actions;
@@ -216,6 +213,10 @@ class E2E : public testing::Test {
       xvfb_ = pid;
       char c;
       while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      if (number.empty()) whyNot = "Xvfb ended without opening a display";
+    } else {
+      whyNot = rc == ENOENT ? "Xvfb is not installed"
+                            : "Xvfb cannot be run: " + std::string(strerror(rc));
     }
     close(fds[0]);
     return number;
@@ -460,14 +461,17 @@ TEST_F(E2E, WithoutADisplayAWindowedStartRefusesToRunUnseen) {
 // A data tree that is missing, or the hand-authored one without the built pictures, is one
 // clear error: on stderr, in the log and in one message box (a headless run's boxes go to
 // the log), naming the folder and the command that builds the data; the game ends with 1.
+// Started in an empty folder, without even a game.ini, it says the same and adds no file
+// but the log.
 TEST_F(E2E, MissingDataIsOneClearErrorNamingFolderAndBuild) {
   int n = 0;
-  for (const char* kind : {"none", "lists only", "one font missing"}) {
+  for (const char* kind : {"empty folder", "none", "lists only", "one font missing"}) {
     SCOPED_TRACE(kind);
     const std::string dir = base_ + "/d" + std::to_string(n++);
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    WriteFile(dir + "/game.ini", kDefaultIni);
-    if (std::string(kind) != "none") {
+    const bool empty = std::string(kind) == "empty folder";
+    if (!empty) WriteFile(dir + "/game.ini", kDefaultIni);
+    if (!empty && std::string(kind) != "none") {
       ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
       for (const std::string& name : Listing(kData)) {
         const bool built = name.size() > 4 && (name.substr(name.size() - 4) == ".tga" ||
@@ -489,7 +493,11 @@ TEST_F(E2E, MissingDataIsOneClearErrorNamingFolderAndBuild) {
       ++boxes;
     EXPECT_EQ(boxes, 1u) << log;
     EXPECT_NE(log.find(dir), std::string::npos) << log;
-    EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+    if (empty) {
+      EXPECT_EQ(Listing(dir), std::set<std::string>{"gerr.log"});
+    } else {
+      EXPECT_EQ(ReadFile(dir + "/game.ini"), kDefaultIni);
+    }
   }
 }
 
@@ -510,14 +518,19 @@ TEST_F(E2E, QuitSignalsCloseTheGameAndItsSettingsAreSaved) {
   }
 }
 
-// A real window on a virtual X display. Xvfb comes with scripts/setup; without it this test
-// cannot show what it shows, and says so by failing.
+// A real window on a virtual X display. Xvfb comes with scripts/setup, which ./check runs
+// first, so a machine that checks has it: where it cannot start, these tests cannot show
+// what they show, and they fail with one line saying they did not run and why.
 class E2EWindow : public E2E {
  protected:
   void SetUp() override {
     E2E::SetUp();
-    display_ = StartXvfb();
-    ASSERT_FALSE(display_.empty()) << "Xvfb could not be started (scripts/setup installs it)";
+    std::string whyNot;
+    display_ = StartXvfb(whyNot);
+    if (display_.empty()) {
+      GTEST_FAIL() << "real-window test not run: " << whyNot
+                   << " (scripts/setup installs Xvfb; without it no real window can be shown)";
+    }
     UseXDisplay(display_);
   }
   std::string display_;
@@ -592,6 +605,305 @@ TEST_F(E2EWindow, WindowPlaceAndSizeComeBackWhateverTheScale) {
   }
 }
 
+// ---- What the X server shows ------------------------------------------------------------
+
+using Picture = xwindow::Picture;
+
+// A screenshot of the game, or an empty picture when the file is not a whole PNG.
+Picture ReadShot(const std::string& path) {
+  Picture p;
+  if (!testsupport::DecodePng(testsupport::ReadBytes(path), p.width, p.height, p.pixels)) {
+    p = {};
+  }
+  return p;
+}
+
+// Empty when the two pictures are equal, else how they differ.
+std::string Difference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
+           std::to_string(b.width) + "x" + std::to_string(b.height);
+  }
+  size_t count = 0, first = 0;
+  for (size_t i = a.pixels.size(); i-- > 0;) {
+    if (a.pixels[i] != b.pixels[i]) {
+      ++count;
+      first = i;
+    }
+  }
+  if (count == 0) return "";
+  const size_t w = static_cast<size_t>(a.width);
+  char at[96];
+  snprintf(at, sizeof at, "first at (%zu, %zu): %04x against %04x", first % w, first / w,
+           a.pixels[first], b.pixels[first]);
+  return std::to_string(count) + " pixels differ, " + at;
+}
+
+// `p` magnified `scale` times: every pixel a square of scale x scale.
+Picture Magnified(const Picture& p, int scale) {
+  Picture out;
+  out.width = p.width * scale;
+  out.height = p.height * scale;
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      out.pixels[static_cast<size_t>(y * out.width + x)] =
+          p.pixels[static_cast<size_t>((y / scale) * p.width + x / scale)];
+    }
+  }
+  return out;
+}
+
+// Scripted runs in a real window on the virtual display, magnified 1:1 and placed at the
+// screen's corner, away from the display's pointer (which rests at the screen's centre, so
+// the game's cursor shows only where the script moves it, as in a headless run). The
+// pictures are compared exactly: both sides are the game's RGB565 frame, and the X server's
+// 8-bit channels keep its bits on top, which is how they are read back.
+class XWindowRun : public E2EWindow {
+ protected:
+  static constexpr const char* kIni =
+      "[main]\nname=TeahouseE2E\nx=0\ny=0\nxs=640\nys=480\nAlwaysActive=0\nMinimize=0\n"
+      "FullScreen=0\n";
+  static constexpr const char* kProfiles =
+      "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+      "main_name=Ann\r\n";
+  static constexpr int kHoldMs = 2500;
+  static constexpr const char* kTitle = "TeahouseE2E";
+  // The main menu stands still once faded in, 4.5 s after the start on the game's clock;
+  // the rest is room for a slow machine, where the game's clock falls behind the wall's.
+  static constexpr const char* kToTheMenu = "wait 7000\n";
+
+  // Script lines that hold the picture at this moment: the game's screenshot NAME.png, a
+  // second one that says the first is written whole, then a sleep in which no frame runs,
+  // while the test reads the window from the X server. NAME-late.png marks the sleep's end.
+  // The sleep runs the script's clock on; the wait after it gives that time back, so the
+  // script goes on from there as it would have without the hold.
+  static std::string Hold(const std::string& name) {
+    const std::string ms = std::to_string(kHoldMs);
+    return "shot " + name + ".png\nshot " + name + "-ready.png\nsleep " + ms + "\nshot " + name +
+           "-late.png\nwait " + ms + "\n";
+  }
+
+  // The game's window as the X server holds it now.
+  std::string GrabWindow(Picture& out) { return xwindow::Grab(":" + display_, kTitle, out); }
+
+  // Waits until the X server shows `want` in the game's window: empty then, else how the
+  // window last differed from it.
+  std::string WaitForWindow(const Picture& want) {
+    std::string last;
+    Picture fromX;
+    WaitFor(
+        [&] {
+          last = GrabWindow(fromX);
+          if (last.empty()) last = Difference(fromX, want);
+          return last.empty();
+        },
+        20);
+    return last;
+  }
+
+  // The windows `watch` saw shown, with all it saw told in `all`.
+  static std::vector<xwindow::TopLevelWatch::Seen> Shown(xwindow::TopLevelWatch& watch,
+                                                         std::string& all) {
+    std::vector<xwindow::TopLevelWatch::Seen> shown;
+    all.clear();
+    for (const xwindow::TopLevelWatch::Seen& w : watch.Windows()) {
+      all += " [" + w.title + ": shown " + std::to_string(w.shown) +
+             (w.destroyed ? ", destroyed]" : "]");
+      if (w.shown > 0) shown.push_back(w);
+    }
+    return shown;
+  }
+
+  std::string MakeRunDir(const std::string& name) {
+    const std::string dir = MakeWorkDir(name, kIni);
+    WriteFile(dir + "/profiles.ini", kProfiles);
+    return dir;
+  }
+
+  // The game's window as the X server holds it while the run in `dir` holds `name`, and the
+  // game's own screenshot of that moment.
+  void ReadHeld(const std::string& dir, const std::string& name, Picture& fromX, Picture& shot) {
+    ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/" + name + "-ready.png"); }))
+        << name << ": the run did not come to it: " << ReadFile(dir + ".err");
+    ASSERT_EQ(GrabWindow(fromX), "") << name;
+    ASSERT_FALSE(Exists(dir + "/" + name + "-late.png"))
+        << name << ": the window was read after the game went on (a longer hold is needed)";
+    shot = ReadShot(dir + "/" + name + ".png");
+    ASSERT_GT(shot.width, 0) << name << ".png";
+  }
+};
+
+// What a player of a real window sees is the frame the game presented, pixel for pixel: on
+// the main menu, which also stands exactly as a headless run of the same script draws it,
+// and on level 1 in the middle of a swap. A level deals its board from the clock, which in a
+// real window is the wall clock, so a headless run deals another board: the level is held
+// against the game's own screenshot of that moment.
+TEST_F(XWindowRun, TheWindowShowsExactlyTheFramesTheGamePresented) {
+  const std::string script = kToTheMenu + Hold("menu") +                 // the main menu, at rest
+                             "move 320 154\nclick 320 154\nwait 3000\n"  // Play: level 1
+                             "key tap 39\nwait 1000\n"              // the tutorial note put away
+                             "key tap 13\nkey tap 39\nwait 60\n" +  // a piece picked, swapped
+                             Hold("swap") +
+                             "quit\n";
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid = Start(dir, script, {"--window", "--scale", "1"}, true);
+  Picture xMenu, menu, xSwap, swap;
+  ReadHeld(dir, "menu", xMenu, menu);
+  ReadHeld(dir, "swap", xSwap, swap);
+  EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(Difference(xMenu, menu), "") << "the main menu in the window";
+  EXPECT_EQ(Difference(xSwap, swap), "") << "the swap in the window";
+  EXPECT_NE(Difference(swap, menu), "") << "Play should have started level 1";
+
+  // The same script headless, on the virtual clock.
+  const std::vector<std::string> window = env_;
+  env_.clear();
+  const std::string headless = MakeRunDir("headless");
+  EXPECT_EQ(Run(headless, script, {"--window", "--scale", "1"}), 0) << ReadFile(headless + ".err");
+  env_ = window;
+  EXPECT_EQ(Difference(xMenu, ReadShot(headless + "/menu.png")), "")
+      << "the main menu in the window against the headless run's";
+}
+
+// The window appears once, with its first picture: it is made hidden, so that neither an
+// empty window nor one that the renderer makes again flashes up before the picture.
+TEST_F(XWindowRun, TheWindowIsShownOnceAndNeverMadeAgain) {
+  xwindow::TopLevelWatch watch(":" + display_);
+  ASSERT_EQ(watch.error(), "");
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid =
+      Start(dir, "wait 500\n" + Hold("up") + "quit\n", {"--window", "--scale", "1"}, true);
+  Picture fromX, shot;
+  ReadHeld(dir, "up", fromX, shot);
+  EXPECT_EQ(Difference(fromX, shot), "");
+  std::string all;
+  const std::vector<xwindow::TopLevelWatch::Seen> shown = Shown(watch, all);
+  ASSERT_EQ(shown.size(), 1u) << "windows made:" << all;
+  EXPECT_EQ(shown[0].title, "TeahouseE2E") << all;
+  EXPECT_EQ(shown[0].shown, 1) << all;
+  EXPECT_FALSE(shown[0].destroyed) << all;
+  EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+}
+
+// --scale and the automatic scale never open a window larger than the screen (1920 x 1080,
+// all of it usable without a window manager): 3 would be 1920 x 1440, so the fit, 2, is
+// taken. Magnified, each pixel of the picture is a square of the scale's size, exactly.
+TEST_F(XWindowRun, TheScaleFitsTheScreenAndMagnifiesEachPixelExactly) {
+  struct Case {
+    std::vector<std::string> args;
+    int scale;  // the one the window must show
+  } cases[] = {{{"--scale", "1"}, 1}, {{"--scale", "2"}, 2}, {{"--scale", "3"}, 2}, {{}, 2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "automatic" : c.args[1]);
+    const std::string dir = MakeRunDir("s" + std::to_string(n++));
+    std::vector<std::string> args = c.args;
+    args.push_back("--window");
+    const pid_t pid = Start(dir, "wait 500\n" + Hold("up") + "quit\n", args, true);
+    Picture fromX, shot;
+    ReadHeld(dir, "up", fromX, shot);
+    EXPECT_EQ(Wait(pid), 0) << ReadFile(dir + ".err");
+    EXPECT_EQ(Difference(fromX, Magnified(shot, c.scale)), "");
+  }
+}
+
+// One cursor: the game draws its own only while the player's pointer is over the picture. It
+// is not there before the pointer came in, it follows the pointer in, and it goes when the
+// pointer leaves the window.
+TEST_F(XWindowRun, TheGamesCursorComesAndGoesWithThePointer) {
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid =
+      Start(dir, kToTheMenu + std::string("shot menu.png\nshot menu-ready.png\nwait 600000\n"),
+            {"--window", "--scale", "1"}, true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/menu-ready.png"); })) << ReadFile(dir + ".err");
+  const Picture menu = ReadShot(dir + "/menu.png");
+  Picture fromX;
+  ASSERT_EQ(GrabWindow(fromX), "");
+  EXPECT_EQ(Difference(fromX, menu), "") << "no cursor before the pointer came in";
+
+  // In: the menu stands still, so what changes is the cursor, drawn where the pointer is.
+  ASSERT_EQ(xwindow::MovePointer(":" + display_, 100, 420), "");
+  EXPECT_TRUE(
+      WaitFor([&] { return GrabWindow(fromX).empty() && !Difference(fromX, menu).empty(); }, 20))
+      << "the game's cursor should show with the pointer in the window";
+  int left = fromX.width, top = fromX.height, right = -1, bottom = -1;
+  for (int y = 0; y < fromX.height; ++y) {
+    for (int x = 0; x < fromX.width; ++x) {
+      const size_t i = static_cast<size_t>(y * fromX.width + x);
+      if (i < menu.pixels.size() && fromX.pixels[i] != menu.pixels[i]) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_TRUE(left >= 100 - 32 && top >= 420 - 32 && right < 100 + 48 && bottom < 420 + 48)
+      << "the picture changed in (" << left << ", " << top << ")-(" << right << ", " << bottom
+      << "), not only at the pointer";
+
+  // Out: the picture is the menu again.
+  ASSERT_EQ(xwindow::MovePointer(":" + display_, 1200, 900), "");
+  EXPECT_EQ(WaitForWindow(menu), "") << "the game's cursor should go with the pointer";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
+}
+
+// Started in a real window from a folder without the data (the repository's own data/,
+// a natural first try, holds no pictures), the game shows one box that says so and no
+// window of its own; a quit signal takes the box down and the game ends with 1.
+TEST_F(XWindowRun, MissingDataShowsOneBoxAndNoWindow) {
+  xwindow::TopLevelWatch watch(":" + display_);
+  ASSERT_EQ(watch.error(), "");
+  const std::string dir = base_ + "/w";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  WriteFile(dir + "/game.ini", kIni);
+  const std::string source = std::string(TEAHOUSE_SOURCE_DIR) + "/data";
+  ASSERT_EQ(symlink(source.c_str(), (dir + "/data").c_str()), 0);
+  const pid_t pid = Start(dir, "wait 600000\n", {"--window", "--scale", "1"}, true);
+  std::string all;
+  // The box is up once the X server has shown it (its notice is in the log before).
+  ASSERT_TRUE(WaitFor([&] { return !Shown(watch, all).empty(); })) << ReadFile(dir + ".err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // room for more to show
+  const std::vector<xwindow::TopLevelWatch::Seen> shown = Shown(watch, all);
+  ASSERT_EQ(shown.size(), 1u) << "windows shown:" << all;
+  EXPECT_EQ(shown[0].title, "Teahouse: no game data");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the box waits for an answer";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 1) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + "/game.ini"), kIni);
+}
+
+// While the game is inactive its frames stop; a window dragged across it would leave its
+// trail on a desktop that keeps no copy of covered windows, as this X server keeps none.
+// The expose that follows shows the last frame again.
+TEST_F(XWindowRun, AWindowTakenAwayFromTheInactiveGameLeavesNoTrail) {
+  const std::string dir = MakeRunDir("window");
+  const pid_t pid = Start(dir,
+                          kToTheMenu + std::string("focus out\nwait 500\nshot inactive.png\n"
+                                                   "shot inactive-ready.png\nwait 600000\n"),
+                          {"--window", "--scale", "1"}, true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/inactive-ready.png"); }))
+      << ReadFile(dir + ".err");
+  const Picture shot = ReadShot(dir + "/inactive.png");
+  Picture fromX;
+  ASSERT_EQ(GrabWindow(fromX), "");
+  EXPECT_EQ(Difference(fromX, shot), "") << "before the cover";
+
+  // With the game stopped, the trail stays: the picture is the game's to mend.
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  EXPECT_EQ(xwindow::Cover(":" + display_, 100, 100, 300, 200, 300), "");
+  ASSERT_EQ(GrabWindow(fromX), "");
+  EXPECT_NE(Difference(fromX, shot), "") << "the cover should have left its trail";
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+
+  // Going on, it shows the last frame again.
+  EXPECT_EQ(WaitForWindow(shot), "") << "the last frame should show again";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 60), 0) << ReadFile(dir + ".err");
+}
+
 // Through the real menus with the mouse: options (sound and music sliders, piece style,
 // OK), two help pages, the score table, back to the main menu; the profile written at the
 // end is compared byte for byte.
@@ -627,6 +939,40 @@ TEST_F(E2E, TheMenusChangeAndKeepThePlayersSettings) {
   EXPECT_EQ(ReadFile(dir + "/profiles.ini"), want);
   for (const char* shot : {"help.png", "scores.png", "main.png"})
     EXPECT_TRUE(Exists(dir + "/" + shot)) << shot;
+}
+
+// F11 and Alt+Enter switch the screen mode, and it is the player's: saved with the profile
+// and written to game.ini. An open options screen's choice follows, so that its OK keeps the
+// mode switched to instead of putting back the one the screen opened with.
+TEST_F(E2E, F11AndAltEnterAreThePlayersScreenModeAndTheOptionsScreenFollows) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* mode;  // MAIN_SCREENMODE and FullScreen at the end
+  } cases[] = {
+      {"F11 in the main menu", "key tap 122\nwait 100\n", "1"},
+      {"F11 twice in the main menu", "key tap 122\nwait 100\nkey tap 122\nwait 100\n", "0"},
+      {"Alt+Enter in the options screen, then OK",
+       "move 320 268\nclick 320 268\nwait 300\n"  // Options
+       "key down 18\nkey tap 13\nkey up 18\nwait 100\n"
+       "move 320 426\nclick 320 426\nwait 300\n",  // OK
+       "1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeWorkDir("f" + std::to_string(n++), kDefaultIni);
+    WriteFile(dir + "/profiles.ini",
+              "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nMAIN_SCREENMODE=0\r\n"
+              "main_name=Ann\r\n");
+    EXPECT_EQ(Run(dir, "frame 25\nwait 4500\n" + std::string(c.script) + "quit\n"), 0)
+        << ReadFile(dir + ".err");
+    const std::string profiles = ReadFile(dir + "/profiles.ini");
+    EXPECT_NE(profiles.find("MAIN_SCREENMODE=" + std::string(c.mode) + "\r\n"), std::string::npos)
+        << profiles;
+    EXPECT_EQ(Keys(ReadFile(dir + "/game.ini")).back(),
+              std::make_pair(std::string("FullScreen"), std::string(c.mode)));
+  }
 }
 
 // A first start: the name panel over the fading-in main menu, a name typed, then Escape,
@@ -676,9 +1022,10 @@ void ExpectShotMatches(const std::string& shot, const std::string& name) {
 
 class LevelRun : public E2E {
  protected:
-  // Plays `script` in a fresh folder, straight into a level; returns the folder.
-  std::string Play(const std::string& script, const std::vector<std::string>& level) {
-    const std::string dir = MakeWorkDir("w", kDefaultIni);
+  // Plays `script` in a fresh folder `name`, straight into a level; returns the folder.
+  std::string Play(const std::string& script, const std::vector<std::string>& level,
+                   const std::string& name = "w") {
+    const std::string dir = MakeWorkDir(name, kDefaultIni);
     EXPECT_EQ(Run(dir, "frame 25\n" + script, level), 0) << ReadFile(dir + ".err");
     // The player of such a run is never saved.
     EXPECT_FALSE(Exists(dir + "/profiles.ini"));
@@ -738,6 +1085,61 @@ TEST_F(LevelRun, ScriptedLevelsLookAsTheyShould) {
   }
 }
 
+// Each run is played twice, once with the keys and once with the controller alone (the
+// script's `pad` lines), and every picture the two take is the same: the cross and the
+// stick are the arrows (a held direction repeating as a held arrow does), A is Enter, a
+// shoulder button is the broom key. (Escape ends a run started straight into a level: Start
+// and B are shown through the menus below.)
+TEST_F(LevelRun, TheControllerPlaysAsTheKeys) {
+  struct Case {
+    const char* what;
+    std::string keys, pad;
+    std::vector<std::string> shots;  // taken by both runs
+    std::vector<std::string> golden = {};
+  };
+  const Case cases[] = {
+      // Level 3, third column: down past the band of holes; then to the ninth column, two
+      // rows down, and a swap up that lines three bowls up in a row (score 70 to 100).
+      {"the frame moves, a held direction repeats, A picks and the cross swaps",
+       "wait 9000\nkey tap 39\nkey tap 39\nkey down 40\nwait 1200\nshot held.png\nkey up 40\n"
+       "key tap 39\nkey tap 39\nkey tap 39\nkey tap 39\nkey tap 39\nkey tap 39\n"
+       "key tap 39\nkey tap 40\nkey tap 40\nkey tap 13\nkey tap 38\n"
+       "wait 150\nshot swapping.png\nwait 2500\nshot pad_swapped.png\n",
+       "pad plug\nwait 9000\npad tap right\npad stick 32767 0\npad stick 0 0\n"
+       "pad stick 0 25000\nwait 1200\nshot held.png\npad stick 2000 -3000\n"
+       "pad tap right\npad tap right\npad tap right\npad tap right\npad tap right\n"
+       "pad tap right\npad tap right\npad tap down\npad tap down\npad tap a\npad tap up\n"
+       "wait 150\nshot swapping.png\nwait 2500\nshot pad_swapped.png\n",
+       {"held", "swapping", "pad_swapped"},
+       {"pad_swapped"}},
+      {"a shoulder button arms the broom",
+       "wait 9000\ntype qzsweep\nwait 100\nkey tap 65\nwait 100\nshot broom.png\n",
+       "pad plug\nwait 9000\ntype qzsweep\nwait 100\npad tap rb\nwait 100\nshot broom.png\n",
+       {"broom"}},
+      {"pulled out while a direction is held, the frame stops with it",
+       "wait 9000\nkey down 40\nwait 400\nkey up 40\nwait 1500\nshot stopped.png\n",
+       "pad plug\nwait 9000\npad down down\nwait 400\npad unplug\nwait 1500\n"
+       "shot stopped.png\n",
+       {"stopped"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string byKeys = Play(c.keys, {"--level", "3"}, "keys");
+    const std::string byPad = Play(c.pad, {"--level", "3"}, "pad");
+    for (const std::string& shot : c.shots) {
+      const std::string keys = ReadFile(byKeys + "/" + shot + ".png");
+      ASSERT_FALSE(keys.empty()) << shot << ": not taken";
+      EXPECT_TRUE(keys == ReadFile(byPad + "/" + shot + ".png"))
+          << shot << ": the controller's run differs from the keys' run";
+    }
+    for (const std::string& shot : c.golden) ExpectShotMatches(byPad + "/" + shot + ".png", shot);
+    for (const std::string& dir : {byKeys, byPad}) {
+      std::string cmd = "rm -rf '" + dir + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+  }
+}
+
 TEST_F(LevelRun, BadLevelOptionsAreRefused) {
   const std::string dir = MakeWorkDir("w", kDefaultIni);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--level", "0"},
@@ -763,8 +1165,8 @@ class FlowRun : public E2E {
   // Plays `script` in a fresh folder, with `profiles` as the profile file when not empty;
   // returns the folder.
   std::string Play(const std::string& script, const std::string& profiles,
-                   const std::vector<Shot>& shots) {
-    const std::string dir = MakeWorkDir("w", kDefaultIni);
+                   const std::vector<Shot>& shots, const std::string& name = "w") {
+    const std::string dir = MakeWorkDir(name, kDefaultIni);
     if (!profiles.empty()) WriteFile(dir + "/profiles.ini", profiles);
     EXPECT_EQ(Run(dir, "frame 25\n" + script), 0) << ReadFile(dir + ".err");
     for (const Shot& shot : shots) {
@@ -927,6 +1329,46 @@ TEST_F(FlowRun, TheKeysAloneLeadFromTheNameToALevelAndOut) {
                 "MAIN_GAMETYPE=ARCADE\r\nMAIN_DIFFICULTY=NORMAL\r\nMAIN_SOUNDVOLUME=1.000000\r\n"
                 "MAIN_MUSICVOLUME=0.700000\r\nMAIN_SCREENMODE=1\r\nMAIN_BESTSCORE=0\r\n"
                 "MAIN_BUBBLES=2\r\nmain_name=Mei\r\n");
+}
+
+// The controller alone leads a player from the main menu into a level and out of the
+// game, exactly as the keys do: A on "Play", Start for the pause menu and B back to the
+// level, Start again, the cross down and A to give up, the stick left and A for "yes", B in
+// the main menu to leave.
+TEST_F(FlowRun, TheControllerAloneLeadsFromTheMainMenuToALevelAndOut) {
+  const std::string profiles = AnnsProfile({}, "ARCADE", "NORMAL");
+  const char* keys =
+      "wait 4500\nkey tap 13\nwait 1500\nshot ctl_level1.png\n"
+      "key tap 27\nwait 500\nshot ctl_pause.png\nkey tap 27\nwait 500\nshot ctl_back.png\n"
+      "key tap 27\nwait 500\nkey tap 40\nkey tap 13\nwait 1500\n"
+      "key tap 37\nkey tap 13\nwait 1500\nshot ctl_main.png\n"
+      "key tap 27\nwait 1500\nkey tap 37\nkey tap 13\nwait 500\nshot ctl_closing.png\n"
+      "wait 6000\nshot ctl_after_closing.png\n";
+  const char* pad =
+      "pad plug\nwait 4500\npad tap a\nwait 1500\nshot ctl_level1.png\n"
+      "pad tap start\nwait 500\nshot ctl_pause.png\npad tap b\nwait 500\nshot ctl_back.png\n"
+      "pad tap start\nwait 500\npad tap down\npad tap a\nwait 1500\n"
+      "pad stick -32768 0\npad stick 0 0\npad tap a\nwait 1500\nshot ctl_main.png\n"
+      "pad tap b\nwait 1500\npad tap left\npad tap a\nwait 500\nshot ctl_closing.png\n"
+      "wait 6000\nshot ctl_after_closing.png\n";
+  const std::vector<Shot> shots = {{"ctl_level1", false},
+                                   {"ctl_pause", false},
+                                   {"ctl_back", false},
+                                   {"ctl_main", false},
+                                   {"ctl_closing", false}};
+  const std::string byKeys = Play(keys, profiles, shots, "keys");
+  const std::string byPad = Play(pad, profiles, shots, "pad");
+  for (const Shot& shot : shots) {
+    EXPECT_TRUE(ReadFile(byKeys + "/" + shot.file + ".png") ==
+                ReadFile(byPad + "/" + shot.file + ".png"))
+        << shot.file << ": the controller's run differs from the keys' run";
+  }
+  for (const std::string& dir : {byKeys, byPad}) {
+    EXPECT_FALSE(Exists(dir + "/ctl_after_closing.png"))
+        << "the closing screen should have ended the run";
+    // A level given up keeps nothing.
+    EXPECT_EQ(ReadFile(dir + "/profiles.ini"), profiles);
+  }
 }
 
 // The last level won: the panel's button opens the score table with the player on top, its

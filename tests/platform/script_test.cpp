@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -15,6 +16,23 @@ struct GoodLine {
   int a, b, button;
   const char* text;
 };
+
+// Parses `before` (one command a line) and then the case's line, which must be read as
+// the case says, as the last command, with its line number.
+void ExpectReads(const std::string& before, const GoodLine& c) {
+  SCOPED_TRACE(c.line);
+  const size_t lines = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  ScriptParse p = ParseScript(before + c.line);
+  ASSERT_TRUE(p.errors.empty()) << p.errors[0];
+  ASSERT_EQ(p.commands.size(), lines);
+  const ScriptCommand& cmd = p.commands.back();
+  EXPECT_EQ(cmd.kind, c.kind);
+  EXPECT_EQ(cmd.a, c.a);
+  EXPECT_EQ(cmd.b, c.b);
+  EXPECT_EQ(cmd.button, c.button);
+  EXPECT_EQ(cmd.text, c.text);
+  EXPECT_EQ(cmd.line, static_cast<int>(lines));
+}
 
 TEST(ScriptParse, ReadsEveryCommand) {
   const GoodLine cases[] = {
@@ -36,21 +54,10 @@ TEST(ScriptParse, ReadsEveryCommand) {
       {"sleep 100", K::Sleep, 100, 0, 0, ""},
       {"focus out", K::Focus, 0, 0, 0, ""},
       {"focus in", K::Focus, 1, 0, 0, ""},
+      {"pad plug", K::PadPlug, 0, 0, 0, ""},
       {"  wait 5   # trailing comment", K::Wait, 5, 0, 0, ""},
   };
-  for (const GoodLine& c : cases) {
-    SCOPED_TRACE(c.line);
-    ScriptParse p = ParseScript(c.line);
-    ASSERT_TRUE(p.errors.empty()) << p.errors[0];
-    ASSERT_EQ(p.commands.size(), 1u);
-    const ScriptCommand& cmd = p.commands[0];
-    EXPECT_EQ(cmd.kind, c.kind);
-    EXPECT_EQ(cmd.a, c.a);
-    EXPECT_EQ(cmd.b, c.b);
-    EXPECT_EQ(cmd.button, c.button);
-    EXPECT_EQ(cmd.text, c.text);
-    EXPECT_EQ(cmd.line, 1);
-  }
+  for (const GoodLine& c : cases) ExpectReads("", c);
 }
 
 TEST(ScriptParse, SkipsCommentsAndBlankLinesAndCountsLines) {
@@ -90,6 +97,61 @@ TEST(ScriptParse, ReportsEveryBadLineWithItsNumber) {
     ASSERT_EQ(p.errors.size(), 1u);
     EXPECT_EQ(p.errors[0].rfind("line 2: ", 0), 0u) << p.errors[0];
   }
+}
+
+// Controller lines, each after the script's controller is plugged in.
+TEST(ScriptParse, ReadsTheControllersLines) {
+  const GoodLine cases[] = {
+      {"pad unplug", K::PadUnplug, 0, 0, 0, ""},
+      {"pad down a", K::PadDown, 0, 0, int(PadButton::A), ""},
+      {"pad up b", K::PadUp, 0, 0, int(PadButton::B), ""},
+      {"pad tap start", K::PadTap, 0, 0, int(PadButton::Start), ""},
+      {"pad tap lb", K::PadTap, 0, 0, int(PadButton::LeftShoulder), ""},
+      {"pad tap rb", K::PadTap, 0, 0, int(PadButton::RightShoulder), ""},
+      {"pad down left", K::PadDown, 0, 0, int(PadButton::Left), ""},
+      {"pad down right", K::PadDown, 0, 0, int(PadButton::Right), ""},
+      {"pad down up", K::PadDown, 0, 0, int(PadButton::Up), ""},
+      {"pad up down", K::PadUp, 0, 0, int(PadButton::Down), ""},
+      {"pad tap x", K::PadTap, 0, 0, int(PadButton::X), ""},
+      {"pad tap y", K::PadTap, 0, 0, int(PadButton::Y), ""},
+      {"pad tap back", K::PadTap, 0, 0, int(PadButton::Back), ""},
+      {"pad stick -32768 32767", K::PadStick, -32768, 32767, 0, ""},
+      {"pad stick 0 0 # at rest", K::PadStick, 0, 0, 0, ""},
+  };
+  for (const GoodLine& c : cases) ExpectReads("pad plug\n", c);
+}
+
+// A controller line that could press nothing is a mistake in the script, as is a bad
+// button or stick value: the script is refused, naming the line.
+TEST(ScriptParse, RefusesControllerLinesThatCannotAct) {
+  struct Case {
+    const char* script;
+    int badLine;
+  };
+  const Case cases[] = {
+      {"pad tap a\n", 1},
+      {"pad stick 0 0\n", 1},
+      {"pad unplug\n", 1},
+      {"pad plug\npad plug\n", 2},
+      {"pad plug\npad unplug\npad down left\n", 3},
+      {"pad plug\npad\n", 2},
+      {"pad plug\npad press a\n", 2},
+      {"pad plug\npad tap\n", 2},
+      {"pad plug\npad tap z\n", 2},
+      {"pad plug\npad tap a b\n", 2},
+      {"pad plug\npad stick 1\n", 2},
+      {"pad plug\npad stick 40000 0\n", 2},
+      {"pad plug\npad stick 0 -32769\n", 2},
+      {"pad plug\npad plug now\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptParse p = ParseScript(c.script);
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_EQ(p.errors[0].rfind("line " + std::to_string(c.badLine) + ": ", 0), 0u) << p.errors[0];
+  }
+  // The message says what to add.
+  EXPECT_NE(ParseScript("pad tap a\n").errors.at(0).find("pad plug"), std::string::npos);
 }
 
 // Runs a player against a clock that moves by the script's frame length per frame.
@@ -162,6 +224,41 @@ TEST(ScriptPlayer, HeldKeysAreNotPressedTwiceAndFocusLossReleasesThem) {
       {MSG_KEYDOWN, 37},  {MSG_LBUTTONDOWN, MK_LBUTTON}, {MSG_KEYUP, 37},
       {MSG_LBUTTONUP, 0}, {MSG_ACTIVATEAPP, 0},          {MSG_ACTIVATEAPP, 1}};
   EXPECT_EQ(got, want);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> KeysOf(const ScriptRun& r) {
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (const Message& m : r.messages) got.push_back({m.msg, m.wparam});
+  return got;
+}
+
+// The controller's keys are the keyboard's messages, characters of Enter and Escape
+// included; a held direction is one key down at once and one key up when let go, with no
+// repeats in between (the game repeats held arrows itself).
+TEST(ScriptPlayer, ControllerButtonsAreTheirKeysHeldAsLongAsTheButton) {
+  ScriptRun r = Play(
+      "frame 25\npad plug\npad tap a\npad tap b\npad tap start\npad tap rb\npad tap x\n"
+      "pad down left\nwait 1000\npad up left\n");
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {
+      {MSG_KEYDOWN, 13}, {MSG_CHAR, 13},    {MSG_KEYUP, 13}, {MSG_KEYDOWN, 27}, {MSG_CHAR, 27},
+      {MSG_KEYUP, 27},   {MSG_KEYDOWN, 27}, {MSG_CHAR, 27},  {MSG_KEYUP, 27},   {MSG_KEYDOWN, 65},
+      {MSG_KEYUP, 65},   {MSG_KEYDOWN, 37}, {MSG_KEYUP, 37}};
+  EXPECT_EQ(KeysOf(r), want);
+  ASSERT_EQ(r.messageTimes.size(), want.size());
+  EXPECT_EQ(r.messageTimes[want.size() - 2], 0u);
+  EXPECT_EQ(r.messageTimes.back(), 1000u);
+}
+
+// A key held on the keyboard and on the controller is one press; unplugging lets go of the
+// stick's direction; losing the focus lets go of the controller's keys as of the keyboard's.
+TEST(ScriptPlayer, ControllerAndKeyboardHoldOneKeyOnceAndUnplugReleases) {
+  EXPECT_EQ(KeysOf(Play("pad plug\nkey down 37\npad down left\nkey up 37\npad up left\n")),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{MSG_KEYDOWN, 37}, {MSG_KEYUP, 37}}));
+  EXPECT_EQ(KeysOf(Play("pad plug\npad stick 0 30000\npad stick 100 30000\npad unplug\n")),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{MSG_KEYDOWN, 40}, {MSG_KEYUP, 40}}));
+  EXPECT_EQ(KeysOf(Play("pad plug\npad down up\nfocus out\npad up up\n")),
+            (std::vector<std::pair<uint32_t, uint32_t>>{
+                {MSG_KEYDOWN, 38}, {MSG_KEYUP, 38}, {MSG_ACTIVATEAPP, 0}}));
 }
 
 TEST(ScriptPlayer, TypeSendsOneCharacterPerByte) {

@@ -501,5 +501,119 @@ TEST_F(SdlEvents, WindowEventsBecomeSizeAndCloseMessages) {
                           {MSG_CLOSE, 0}}));
 }
 
+// ---- Game controllers, on SDL's virtual devices --------------------------------------
+
+// A virtual controller as SDL maps it: buttons A, B, X, Y, back, guide, start, the sticks'
+// buttons, the shoulders, then the cross (up, down, left, right); axes the left stick, the
+// right stick, the triggers.
+struct VirtualPad {
+  int index = -1;  // the device index it was attached at
+  SDL_Joystick* joystick = nullptr;
+  static constexpr int kA = 0, kB = 1, kStart = 6, kRightShoulder = 10, kCrossLeft = 13;
+  static VirtualPad Attach(SDL_JoystickType type) {
+    VirtualPad pad;
+    pad.index = SDL_JoystickAttachVirtual(type, 6, 15, 0);
+    if (pad.index >= 0) pad.joystick = SDL_JoystickOpen(pad.index);
+    return pad;
+  }
+  // SDL reads a virtual device's state at its next update: each change is taken by the
+  // caller (Take) before the next one.
+  void Button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+  void Axis(int a, int v) { SDL_JoystickSetVirtualAxis(joystick, a, static_cast<Sint16>(v)); }
+  // Device indexes move when another device goes: the device is found by its instance.
+  void Detach() {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+  }
+};
+
+// SDL hands controller events only to a window with the keyboard focus (a game in the
+// background is not played by the controller), and the dummy driver's window never has it:
+// these tests let SDL deliver them without the focus.
+class SdlPads : public SdlEvents {
+ protected:
+  void SetUp() override {
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    SdlEvents::SetUp();
+  }
+  void TearDown() override {
+    SdlEvents::TearDown();
+    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+  }
+};
+
+// Plugged in while the game runs, a controller plays as the keys; pulled out with its stick
+// held, the arrow goes up with it; plugged in again, it plays again.
+TEST_F(SdlPads, AControllerPluggedInPlaysAsTheKeysAndLetsGoWhenPulledOut) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    VirtualPad pad = VirtualPad::Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    ASSERT_GE(pad.index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(pad.index));
+    EXPECT_EQ(Take(), Msgs{});
+    // Read as a controller only, never as a joystick besides (one press, one key).
+    EXPECT_EQ(JoystickCount(), 0);
+    pad.Button(VirtualPad::kA, true);
+    EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 13}, {MSG_CHAR, 13}}));
+    Msgs got;
+    for (auto [button, down] : {std::pair{VirtualPad::kA, false},
+                                {VirtualPad::kB, true},
+                                {VirtualPad::kB, false},
+                                {VirtualPad::kRightShoulder, true},
+                                {VirtualPad::kRightShoulder, false}}) {
+      pad.Button(button, down);
+      for (const auto& m : Take()) got.push_back(m);
+    }
+    EXPECT_EQ(got, (Msgs{{MSG_KEYUP, 13},
+                         {MSG_KEYDOWN, 27},
+                         {MSG_CHAR, 27},
+                         {MSG_KEYUP, 27},
+                         {MSG_KEYDOWN, 65},
+                         {MSG_KEYUP, 65}}));
+    // The cross and the stick held the same way are one press.
+    pad.Button(VirtualPad::kCrossLeft, true);
+    EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 37}}));
+    pad.Axis(0, -30000);
+    EXPECT_EQ(Take(), Msgs{});
+    pad.Button(VirtualPad::kCrossLeft, false);
+    EXPECT_EQ(Take(), Msgs{});
+    pad.Axis(0, -12000);  // eased, but not back to rest
+    EXPECT_EQ(Take(), Msgs{});
+    pad.Detach();
+    EXPECT_EQ(Take(), (Msgs{{MSG_KEYUP, 37}}));
+  }
+}
+
+// A plain joystick (no controller mapping) keeps the joystick's own reading beside a
+// controller, which it never counts.
+TEST_F(SdlPads, APlainJoystickIsReadAsTheJoystickAndAControllerIsNot) {
+  VirtualPad stick = VirtualPad::Attach(SDL_JOYSTICK_TYPE_UNKNOWN);
+  VirtualPad pad = VirtualPad::Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  ASSERT_GE(stick.index, 0) << SDL_GetError();
+  ASSERT_GE(pad.index, 0) << SDL_GetError();
+  ASSERT_FALSE(SDL_IsGameController(stick.index));
+  Drain();
+  EXPECT_EQ(JoystickCount(), 1);
+  stick.Button(0, true);
+  stick.Axis(0, -32768);
+  pad.Button(VirtualPad::kStart, true);
+  JoyState state;
+  ASSERT_TRUE(JoystickRead(0, state));
+  EXPECT_EQ(state.buttons, 1u);
+  EXPECT_EQ(state.x, 0u);
+  EXPECT_EQ(state.y, 32767u);  // at rest: the centre
+  EXPECT_FALSE(JoystickRead(1, state));
+  EXPECT_EQ(Take(), (Msgs{{MSG_KEYDOWN, 27}, {MSG_CHAR, 27}}));
+  stick.Detach();
+  Drain();
+  EXPECT_FALSE(JoystickRead(0, state));  // gone: not read any more
+  pad.Detach();
+  EXPECT_EQ(Take(), (Msgs{{MSG_KEYUP, 27}}));
+}
+
 }  // namespace
 }  // namespace plat

@@ -9,6 +9,7 @@
 
 #include "snd/sound_file.h"
 #include "tests/snd/fixtures.h"
+#include "tools/assetc/sound/analysis.h"
 #include "tools/assetc/sound/build_sounds.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,10 @@ const char* kEffects =
     "[ring]  # the tail rings past the end and wraps to the start\n"
     "loop = 1\n"
     "length = 0.25\n"
-    "layer = wood freq=E5 start=0.2 decay=0.05\n";
+    "layer = wood freq=E5 start=0.2 decay=0.05\n"
+    "[padded]  # played once: the second of silence it asks for is cut\n"
+    "length = 1.2\n"
+    "layer = wood freq=A5 decay=0.02\n";
 
 const char* kScore =
     "tempo = 120\nbeats = 4\nbars = 2\nroot = D4\nscale = 0 2 4 7 9\nchords = 0 5\n"
@@ -108,6 +112,54 @@ TEST_F(Synth, EffectsPeakAtTheirLevelAndLoopingTailsWrap) {
   int early = 0;
   for (size_t i = 0; i < 400; ++i) early = std::max(early, std::abs(static_cast<int>(ring[i])));
   EXPECT_GT(early, 500) << "the note struck at 0.2 s still rings at the start of the loop";
+}
+
+TEST_F(Synth, SoundsPlayedOnceEndWhereTheyAreLastHeard) {
+  ASSERT_EQ(BuildSounds(art_.Path(), out_.Path(), false), 0);
+  for (const char* f : {"padded.wav", "pluck_a4.wav", "quiet.wav"}) {
+    assetc::Pcm pcm = assetc::PcmFrom16(Samples(out_.Path() / "sounds" / f), 1, 44100);
+    EXPECT_LT(assetc::TrailingSilence(pcm), 0.03) << f;
+    EXPECT_GT(assetc::AudibleLength(pcm), 0.05) << f << ": cut too soon";
+    const int16_t last = Samples(out_.Path() / "sounds" / f).back();
+    EXPECT_LT(std::abs(static_cast<int>(last)), 40) << f << ": the cut is faded out";
+  }
+  EXPECT_LT(Samples(out_.Path() / "sounds/padded.wav").size(), 44100u * 3 / 10);
+}
+
+TEST_F(Synth, MusicLoopsJoinWithoutALevelStep) {
+  // Notes on every beat: a track starting on its first downbeat steps up where it loops.
+  Write("tiny.score", std::string(kScore) + "patterns = x...x...x...x...\n");
+  ASSERT_EQ(BuildSounds(art_.Path(), out_.Path(), false), 0);
+  CFileOGG ogg;
+  ASSERT_EQ(ogg.Open((out_.Path() / "sounds/tiny.ogg").c_str()), 0);
+  std::vector<int16_t> pcm(ogg.dataSize / 2);
+  ASSERT_EQ(ogg.Read(pcm.data(), ogg.dataSize, false), ogg.dataSize);
+  assetc::Seam seam = assetc::MeasureSeam(assetc::PcmFrom16(pcm, 2, 44100), 0.05);
+  EXPECT_LT(std::fabs(seam.levelStepDb), 3.0);
+  EXPECT_LE(seam.wrapStep, 1.5 * seam.ordinaryStep);
+}
+
+// The two percussive instruments: a snap is a burst that is gone almost at once, a thump is
+// low and falls in pitch.
+TEST(SynthInstruments, SnapsBurstAndThumpsFall) {
+  assetc::NoteParams snap;
+  snap.decay = 0.01;
+  snap.bright = 0.7;
+  assetc::Pcm s{assetc::RenderSnap(snap, 44100), 1, 44100};
+  EXPECT_LT(assetc::TimeToPeak(s), 0.003);
+  EXPECT_LT(assetc::AudibleLength(s, assetc::PeakDb(s) - 60), 0.09);
+  EXPECT_GT(assetc::ZeroCrossingRate(s, 0, 0.01), 3000) << "noise, not a tone";
+
+  assetc::NoteParams thump;
+  thump.freq = 150;
+  thump.freqEnd = 60;
+  thump.decay = 0.08;
+  assetc::Pcm t{assetc::RenderThump(thump, 44100), 1, 44100};
+  const double early = assetc::ZeroCrossingRate(t, 0, 0.02) / 2;
+  const double late = assetc::ZeroCrossingRate(t, 0.2, 0.1) / 2;
+  EXPECT_NEAR(late, 60, 8) << "ends on its low note";
+  EXPECT_GT(early, late + 30) << "starts higher";
+  EXPECT_GT(assetc::EnergyBelow(t, 0, 0.2, 200), 0.9);
 }
 
 TEST(SynthInstruments, PluckedStringsAreInTune) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "content/bonus_colours.h"
 #include "tools/assetc/image.h"
 
 namespace assetc {
@@ -58,6 +59,7 @@ struct Item {
   int boxW, boxH;      // on the sheet
   int x = 0, y = 0;
   bool background;
+  int labelW = 0;  // the caption's width: the box is at least as wide
 };
 
 bool Load(const Entry& e, const fs::path& root, Image& img) {
@@ -301,10 +303,9 @@ int Scene::Draw(cairo_t* cr, int ox, int oy) {
   static const char* kMap[11] = {"..#########..", ".###########.", "#############", "####=====####",
                                  "####=====####", "#############", "#####...#####", "###~~###~~###",
                                  "#############", ".###########.", "..#########.."};
-  static const char* kPieces[] = {"lamp", "fan",     "sakura", "hat",       "pearl",  "scroll",
-                                  "tea",  "lampred", "fish",   "pearlblue", "pitcher"};
-  static const char* kFamily[] = {"blue",   "red",   "sakura", "orange", "bluelight", "sakura",
-                                  "orange", "green", "red",    "orange", "blue",      "sakura"};
+  // File stems of the pieces by piece code (1 = LAMP .. 11 = PITCHER).
+  static const char* kPieces[] = {nullptr,  "lamp", "fan",     "sakura", "hat",       "pearl",
+                                  "scroll", "tea",  "lampred", "fish",   "pearlblue", "pitcher"};
   auto playable = [&](int c, int r) {
     return c >= 0 && c < 13 && r >= 0 && r < 11 && kMap[r][c] != '.';
   };
@@ -340,7 +341,7 @@ int Scene::Draw(cairo_t* cr, int ox, int oy) {
     for (int c = 0; c < 13; ++c) {
       if (!playable(c, r)) continue;
       int x = left + 34 * c, y = top + 34 * r;
-      int kind = (c * 7 + r * 3 + (c * r) % 4) % 11;
+      int kind = 1 + (c * 7 + r * 3 + (c * r) % 4) % 11;
       int style = c >= 7 ? 2 : 1;
       if (r == 6 && c == 3) {
         Put(cr, "data/elements/bonuses/trash/trash.tga", x + 5, y + 6);
@@ -353,11 +354,10 @@ int Scene::Draw(cairo_t* cr, int ox, int oy) {
       if (r == 8 && c == 5) Put(cr, "data/elements/bonuses/random/random.tga", x - 8, y - 11);
       Put(cr, "data/elements/pieces/" + std::string(kPieces[kind]) + std::to_string(style) + ".tga",
           x - 4, y - 4);
-      static const char* kBonus[] = {"x2", "x3", "bomb", "quake", "move"};
       if ((c * 5 + r * 11) % 17 == 0)
         Put(cr,
-            "data/elements/bonuses/" + std::string(kBonus[(c + r) % 5]) + "/" + kFamily[kind] +
-                ".tga",
+            "data/elements/bonuses/" + std::string(kColouredBonusDirs[(c + r) % kColouredBonuses]) +
+                "/" + kColourNames[BonusColourOf(kind)] + ".tga",
             x + 5, y + 5);
       if (r == 9 && c == 6) Put(cr, "data/elements/bonuses/time/time.tga", x + 5, y + 5);
       if ((c == 1 && r == 5) || (c == 10 && r == 3))
@@ -479,6 +479,27 @@ int Pack(std::vector<Item>& items, bool withBackgrounds, int top) {
   return y + rowH + kGap;
 }
 
+constexpr double kLabelSize = 9;
+
+// The caption under a picture: its folder and name.
+std::string LabelOf(const Entry& e) {
+  return fs::path(e.out).parent_path().filename().string() + "/" + fs::path(e.out).stem().string();
+}
+
+// Width of a caption in the sheet's label font, so that a small picture's box makes room for
+// its caption instead of letting it run into the next one.
+int LabelWidth(const std::string& text) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(s);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kLabelSize);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return int(std::ceil(ext.x_advance)) + 4;
+}
+
 void DrawItem(cairo_t* cr, const Item& it, bool label) {
   cairo_surface_t* s = ToSurface(it.img, it.additive);
   int perRow = std::max(1, int((kSheetW - 2 * kGap) / (it.fw * it.scale + 2)));
@@ -498,12 +519,10 @@ void DrawItem(cairo_t* cr, const Item& it, bool label) {
   }
   cairo_surface_destroy(s);
   if (label) {
-    std::string name = fs::path(it.e->out).parent_path().filename().string() + "/" +
-                       fs::path(it.e->out).stem().string();
     cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
-    cairo_set_font_size(cr, 9);
+    cairo_set_font_size(cr, kLabelSize);
     cairo_move_to(cr, it.x, it.y + it.boxH - 2);
-    cairo_show_text(cr, name.c_str());
+    cairo_show_text(cr, LabelOf(*it.e).c_str());
   }
 }
 
@@ -570,6 +589,8 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
     int cols = std::min(it.frames, perRow), rows = (it.frames + perRow - 1) / perRow;
     it.boxW = int(std::ceil(cols * (it.fw * it.scale + 2)));
     it.boxH = int(std::ceil(rows * (it.fh * it.scale + 2))) + 11;
+    it.labelW = LabelWidth(LabelOf(e));
+    it.boxW = std::max(it.boxW, it.labelW);
     if (e.out == "data/bkgr/spring2.jpg") ground = it.img;
     items.push_back(std::move(it));
   }
@@ -581,7 +602,7 @@ bool WriteContactSheet(const std::vector<Entry>& entries, const fs::path& outRoo
     // Over the background a few frames of each animation show how it sits there.
     if (it.frames > 4) {
       it.frames = 4;
-      it.boxW = int(std::ceil(4 * (it.fw * it.scale + 2)));
+      it.boxW = std::max(int(std::ceil(4 * (it.fw * it.scale + 2))), it.labelW);
       it.boxH = int(std::ceil(it.fh * it.scale + 2)) + 11;
     }
   }

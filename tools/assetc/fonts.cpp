@@ -57,14 +57,15 @@ const Style kStyles[] = {
       {"#fff0c8", "#e8c680", "#2d1a12", 0.9f, 0.45f},
       {"#fff0a8", "#f4bd45", "#4a130b", 1.0f, 0.5f},
       {"#f3cd77", "#d2922b", "#3b0d08", 1.0f, 0.4f}}},
-    // Dark ink for text on paper and silk (panels, scrolls, help pages): no outline.
+    // Dark ink for text on paper and silk (panels, scrolls, help pages): no outline, and no
+    // shadow either (it would add a row, and so widen every word space, for a faint emboss).
     {"ink",
      0,
-     1,
-     {{"#4a3226", "#3a2218", "#000000", 0.0f, 0.12f},
-      {"#2a140c", "#2a140c", "#000000", 0.0f, 0.12f},
-      {"#c8302a", "#9a1a16", "#000000", 0.0f, 0.15f},
-      {"#7a1016", "#5a0a10", "#000000", 0.0f, 0.12f}}},
+     0,
+     {{"#4a3226", "#3a2218", "#000000", 0.0f, 0.0f},
+      {"#2a140c", "#2a140c", "#000000", 0.0f, 0.0f},
+      {"#c8302a", "#9a1a16", "#000000", 0.0f, 0.0f},
+      {"#7a1016", "#5a0a10", "#000000", 0.0f, 0.0f}}},
     {"title", 1, 1, {{"#c01820", "#7a1016", "#f3cf72", 0.9f, 0.25f}}},
     {"digits", 2, 2, {{"#fff7c9", "#f2b43a", "#4b1a08", 1.0f, 0.5f}}},
     {"welcome", 2, 2, {{"#fffaf0", "#f6dfb0", "#6d1410", 0.9f, 0.5f}}},
@@ -98,6 +99,29 @@ void Over(float* dst, float r, float g, float b, float a) {
   dst[3] = oa;
 }
 
+// Renders a glyph into the face's slot, scaled upright about the baseline where its ink would
+// rise above asc or hang below desc, so that it fits the row. False when the face has no glyph.
+bool LoadFitted(FT_Face face, int code, int asc, int desc) {
+  const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
+  if (FT_Load_Char(face, FT_ULong(code), flags)) return false;
+  auto top = [&] { return face->glyph->bitmap_top; };
+  auto below = [&] { return int(face->glyph->bitmap.rows) - face->glyph->bitmap_top; };
+  double k = 1;
+  if (top() > asc) k = std::min(k, double(asc) / top());
+  if (below() > desc) k = std::min(k, double(desc) / below());
+  k = std::max(k, 0.5);  // never flatter than half: a face this odd keeps some ink outside
+  // Anti-aliasing rounds outwards: shrink a little further until the ink fits.
+  for (int tries = 0; k < 1 && tries < 12 && (top() > asc || below() > desc); ++tries) {
+    FT_Matrix m = {0x10000, 0, 0, FT_Fixed(std::lround(k * 0x10000))};
+    FT_Set_Transform(face, &m, nullptr);
+    int failed = FT_Load_Char(face, FT_ULong(code), flags);
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (failed) return false;
+    k *= 0.97;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RenderFont(const Entry& e, const std::filesystem::path& faceFile, Image& out,
@@ -125,13 +149,13 @@ bool RenderFont(const Entry& e, const std::filesystem::path& faceFile, Image& ou
     return false;
   }
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-  // The row is as high as the ink of the Latin-1 glyphs (not the face's line spacing): the game
-  // makes a space half a row wide, so a tight row keeps words together.
+  // The game makes a space half a row wide, so the row is as high as the ink of the printable
+  // ASCII glyphs and no higher: the accents of Latin-1 capitals (and the few marks that hang
+  // lower) would make it three pixels taller and every word space wider. Those glyphs are
+  // squeezed upright into the row instead (see LoadFitted).
   int asc = 0, desc = 0;
-  for (int code = 33; code < 256; ++code) {
-    if ((code >= 127 && code < 160) ||
-        FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
-      continue;
+  for (int code = 33; code < 127; ++code) {
+    if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
     asc = std::max(asc, face->glyph->bitmap_top);
     desc = std::max(desc, int(face->glyph->bitmap.rows) - face->glyph->bitmap_top);
   }
@@ -145,7 +169,7 @@ bool RenderFont(const Entry& e, const std::filesystem::path& faceFile, Image& ou
     Glyph g;
     g.code = code;
     int advance = 0;
-    if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    if (LoadFitted(face, code, asc, desc)) {
       FT_GlyphSlot s = face->glyph;
       advance = int(std::lround(s->advance.x / 64.0));
       g.bw = int(s->bitmap.width);

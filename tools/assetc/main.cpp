@@ -163,13 +163,45 @@ std::vector<fs::path> Outputs(const Context& ctx, const Entry& e) {
   return v;
 }
 
+// The desktop's icons: the window icon's picture (the manifest's data/icon.tga line) drawn
+// afresh at each size, as PNG files in the icon theme's layout DIR/NxN/apps/NAME.png.
+int WriteIcons(const Context& ctx, const std::vector<Entry>& entries, const fs::path& dir,
+               const std::string& name) {
+  const Entry* icon = nullptr;
+  for (const Entry& e : entries)
+    if (e.out == "data/icon.tga") icon = &e;
+  std::string svg;
+  if (!icon || !ReadFile(ctx.source / icon->source, svg)) {
+    std::fprintf(stderr, "assetc: the manifest has no readable data/icon.tga picture\n");
+    return 1;
+  }
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    Entry e = *icon;
+    e.width = e.height = size;
+    e.frames = 1;
+    Image img;
+    std::string error;
+    const fs::path out =
+        dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps" / (name + ".png");
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
+    if (!RenderPicture(e, svg, img, &error) || !WritePng(out, img)) {
+      std::fprintf(stderr, "assetc: %s: %s\n", out.c_str(),
+                   error.empty() ? "cannot write" : error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(
       stderr,
       "usage: assetc --source <repo> --out <data dir> [--manifest <file>] [--stamps <dir>] "
       "[--font-dir <dir>]... [--force] [--no-sounds] [--contact-sheet <file.png> [--zoom <k>] "
       "[--only "
-      "<text>]]\n");
+      "<text>]]\n"
+      "       assetc --source <repo> --icons <dir> --icon-name <name> [--manifest <file>]\n");
   return 2;
 }
 
@@ -181,6 +213,8 @@ int main(int argc, char** argv) {
   fs::path out = "data";
   fs::path sheet;
   fs::path manifest;
+  fs::path icons;
+  std::string iconName;
   bool sounds = true;
   double zoom = 1.0;
   std::string only;
@@ -201,6 +235,10 @@ int main(int argc, char** argv) {
       sheet = argv[++i];
     } else if (a == "--zoom" && more) {
       zoom = std::atof(argv[++i]);
+    } else if (a == "--icons" && more) {
+      icons = argv[++i];
+    } else if (a == "--icon-name" && more) {
+      iconName = argv[++i];
     } else if (a == "--only" && more) {
       only = argv[++i];
     } else if (a == "--no-sounds") {
@@ -210,6 +248,18 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+  }
+  if (!icons.empty()) {
+    if (iconName.empty()) return Usage();
+    std::string text, err;
+    std::vector<Entry> entries;
+    const fs::path list = manifest.empty() ? ctx.source / "tools/assetc/manifest.txt" : manifest;
+    if (!ReadFile(list, text) || !ParseManifest(text, entries, &err)) {
+      std::fprintf(stderr, "assetc: %s: %s\n", list.c_str(),
+                   err.empty() ? "unreadable" : err.c_str());
+      return 1;
+    }
+    return WriteIcons(ctx, entries, icons, iconName);
   }
   if (out.filename() != "data") {
     std::fprintf(stderr, "assetc: the output folder must be called data\n");

@@ -151,6 +151,19 @@ void Normalise(std::vector<float>& v, double peakDb) {
   for (float& s : v) s *= g;
 }
 
+// A sound played once ends where it is last heard: the near-silence its notes ring down into
+// is cut (below -54 dBFS, after normalising), with a short fade so that the cut is no click.
+void TrimTail(std::vector<float>& v) {
+  const float floor = static_cast<float>(std::pow(10.0, -54.0 / 20.0));
+  size_t last = v.size();
+  while (last > 0 && std::fabs(v[last - 1]) < floor) --last;
+  const size_t end = std::min(v.size(), last + static_cast<size_t>(0.010 * kRate));
+  const size_t fade = std::min(end, static_cast<size_t>(0.015 * kRate));
+  for (size_t i = 0; i < fade; ++i)
+    v[end - 1 - i] *= static_cast<float>(std::sin(0.5 * kPi * static_cast<double>(i) / fade));
+  v.resize(end);
+}
+
 // The program that makes the sounds counts as one of their sources: a changed synthesiser
 // rebuilds them.
 fs::file_time_type ProgramTime() {
@@ -192,6 +205,7 @@ bool BuildEffect(const Section& sec, const fs::path& out, std::string& error) {
   for (auto& [note, s] : notes)
     Place(mix, 1, note, static_cast<size_t>(s.Num("start", 0) * kRate), s.Num("gain", 1), 0, loop);
   Normalise(mix, sec.Num("level", -3.0));
+  if (!loop) TrimTail(mix);
   if (!WriteWav16(out, mix, 1, kRate)) {
     error = "cannot write " + out.string();
     return false;
@@ -200,6 +214,32 @@ bool BuildEffect(const Section& sec, const fs::path& out, std::string& error) {
 }
 
 // ---- Music ----------------------------------------------------------------------------
+
+// RMS of `n` stereo frames from `first`, wrapping round the end.
+double LoopRms(const std::vector<float>& mix, size_t first, size_t n) {
+  const size_t frames = mix.size() / 2;
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t f = (first + i) % frames;
+    sum += mix[2 * f] * mix[2 * f] + mix[2 * f + 1] * mix[2 * f + 1];
+  }
+  return std::sqrt(sum / (2.0 * static_cast<double>(n))) + 1e-9;
+}
+
+// Turns a looping stereo mix so that it starts at the point of the last `search` frames
+// where the level is the same just before and just after (50 ms either side, in 5 ms steps).
+void RotateToSteadySeam(std::vector<float>& mix, size_t search) {
+  const size_t frames = mix.size() / 2;
+  const size_t side = static_cast<size_t>(0.05 * kRate), step = static_cast<size_t>(0.005 * kRate);
+  if (frames < 4 * side || search >= frames) return;
+  size_t best = 0;
+  double bestStep = std::fabs(std::log(LoopRms(mix, 0, side) / LoopRms(mix, frames - side, side)));
+  for (size_t at = frames - search; at < frames; at += step) {
+    const double d = std::fabs(std::log(LoopRms(mix, at, side) / LoopRms(mix, at - side, side)));
+    if (d < bestStep) bestStep = d, best = at;
+  }
+  std::rotate(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(2 * best), mix.end());
+}
 
 struct Voice {
   std::string instrument;
@@ -371,6 +411,12 @@ bool BuildMusic(const fs::path& scoreFile, const fs::path& out, std::string& err
         mix[2 * i + 1] = dry[2 * i + 1] + static_cast<float>(fb) * mix[2 * j];
       }
   }
+  // The loop point: every bar line but the first has the ringing of the bar before beneath
+  // its attacks, so a track that starts on its first downbeat swells where it loops. The
+  // file starts instead at the steadiest moment of the last beat and a half before it
+  // (everything above wraps round, so a turned loop is as seamless as the original); the
+  // fade-in of a new track covers the short lead-in.
+  RotateToSteadySeam(mix, static_cast<size_t>(1.5 * beat * kRate));
   Normalise(mix, sc.Num("level", -9.0));
   if (!WriteOggVorbis(out, mix, 2, kRate, static_cast<float>(sc.Num("quality", 0.3)))) {
     error = "cannot write " + out.string();

@@ -160,6 +160,47 @@ std::vector<float> RenderWhoosh(const NoteParams& p, int rate) {
   return out;
 }
 
+std::vector<float> RenderSnap(const NoteParams& p, int rate) {
+  double len = p.length > 0 ? p.length : p.decay * 7.0;
+  std::vector<float> out(Samples(len, rate));
+  SynthRandom rnd(p.seed);
+  // A one-pole low-pass sets the colour; a one-pole high-pass keeps rumble out of the crack.
+  const double bright = std::clamp(p.bright, 0.0, 1.0);
+  const double cutoff = 600.0 * std::pow(25.0, bright);  // 600 Hz .. 15 kHz
+  const double a = 1.0 - std::exp(-2.0 * kPi * std::min(cutoff, rate * 0.45) / rate);
+  const double hpPole = std::exp(-2.0 * kPi * 150.0 / rate);
+  double lp = 0, hp = 0, prevLp = 0;
+  double env = 1, fall = std::exp(-1.0 / (std::max(0.001, p.decay) * rate));
+  for (float& o : out) {
+    lp += a * (rnd.Next() - lp);
+    hp = hpPole * (hp + lp - prevLp);
+    prevLp = lp;
+    o = static_cast<float>(hp * env);
+    env *= fall;
+  }
+  Edges(out, rate, 0.0003, std::min(0.02, len * 0.3));
+  return out;
+}
+
+std::vector<float> RenderThump(const NoteParams& p, int rate) {
+  double len = p.length > 0 ? p.length : p.decay * 6.0;
+  std::vector<float> out(Samples(len, rate));
+  const double f0 = p.freq, f1 = p.freqEnd > 0 ? p.freqEnd : p.freq / 2.5;
+  const double glide = std::max(0.005, p.decay * 0.5);
+  double phase = 0, env = 1, fall = std::exp(-1.0 / (std::max(0.001, p.decay) * rate));
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double f = f1 + (f0 - f1) * std::exp(-t / glide);
+    phase += 2 * kPi * f / rate;
+    // A touch of the second harmonic gives the thump a body on small speakers.
+    const double v = std::sin(phase) + 0.25 * std::clamp(p.bright, 0.0, 1.0) * std::sin(2 * phase);
+    out[i] = static_cast<float>(v * env);
+    env *= fall;
+  }
+  Edges(out, rate, 0.001, std::min(0.03, len * 0.3));
+  return out;
+}
+
 std::vector<float> RenderTone(const NoteParams& p, int rate) {
   double len = p.length > 0 ? p.length : 0.3;
   std::vector<float> out(Samples(len, rate));
@@ -197,6 +238,8 @@ std::vector<float> RenderNote(const std::string& instrument, const NoteParams& p
   if (instrument == "wood") return RenderWood(p, rate);
   if (instrument == "chime") return RenderChime(p, rate);
   if (instrument == "whoosh") return RenderWhoosh(p, rate);
+  if (instrument == "snap") return RenderSnap(p, rate);
+  if (instrument == "thump") return RenderThump(p, rate);
   if (instrument == "tone") return RenderTone(p, rate);
   if (instrument == "pad") return RenderPad(p, rate);
   return {};

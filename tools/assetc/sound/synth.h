@@ -43,12 +43,19 @@ std::vector<float> RenderWood(const NoteParams& p, int rate);
 std::vector<float> RenderChime(const NoteParams& p, int rate);
 // Soft whoosh: noise through a band-pass filter sweeping from freq to freqEnd.
 std::vector<float> RenderWhoosh(const NoteParams& p, int rate);
+// Snap: a burst of noise with an instant attack that dies within `decay`; `bright` opens its
+// filter from a dull knock to a crack.
+std::vector<float> RenderSnap(const NoteParams& p, int rate);
+// Thump: a low sine whose pitch falls from freq to freqEnd (default freq / 2.5) as it dies,
+// the body of a knock or a blast.
+std::vector<float> RenderThump(const NoteParams& p, int rate);
 // Soft rounded tone (sine with a touch of the octave).
 std::vector<float> RenderTone(const NoteParams& p, int rate);
 // Slow pad: detuned sines with a long swell, for held chords.
 std::vector<float> RenderPad(const NoteParams& p, int rate);
 
-// By instrument name ("pluck", "wood", "chime", "whoosh", "tone", "pad"); empty when unknown.
+// By instrument name ("pluck", "wood", "chime", "whoosh", "snap", "thump", "tone", "pad"); empty
+// when unknown.
 std::vector<float> RenderNote(const std::string& instrument, const NoteParams& p, int rate);
 
 // "A4" = 440 Hz, "C#5", "Eb3"; or a plain number in Hz. 0 when it cannot be read.
