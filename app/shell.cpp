@@ -217,6 +217,10 @@ static void SetIconFromContent() {
 }
 
 void StartUp() {
+  // Until the first frame of the main loop: shown as fast as they come, never more often
+  // than the display could show them.
+  plat::SetLoadingFrames(true);
+  g_shell.loadingFrames = true;
   ShellLoadingProgress(0.0f);
   SetIconFromContent();
   if (g_hooks.loadUserInfo) g_hooks.loadUserInfo();
@@ -284,7 +288,20 @@ void MessageLoop() {
     }
     if (!g_shell.active) plat::SleepMs(100);
     JoystickPoll();
-    if (FrameTick()) plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    const int closing = FrameTick();
+    if (g_shell.loadingFrames) {
+      // The first frame with everything loaded is shown, whenever it came.
+      plat::SetLoadingFrames(false);
+      g_shell.loadingFrames = false;
+    }
+    if (closing) {
+      plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    } else if (g_shell.firstFrameMark) {
+      g_shell.firstFrameMark = false;
+      std::printf("first frame after %.1f ms\n", TimerTotalMs());
+      std::fflush(stdout);
+      plat::SendMessage(plat::MSG_CLOSE, 0, 0);
+    }
   }
 }
 
@@ -470,6 +487,8 @@ int RunGame(const ShellOptions& options) {
   plat::SetLogSink(&LogSink);
   plat::SetWndProc(&WndProc);
   g_shell.fpsOverlay = options.fps;
+  const char* mark = std::getenv(kFirstFrameMarkVariable);
+  g_shell.firstFrameMark = mark && !std::strcmp(mark, "1");
   TimerInit();
 
   // Without its data the game could only show a box per missing picture: one clear message

@@ -41,6 +41,9 @@ struct ShellState {
   int fpsCounter = 0;
   int fpsRate = 0;
   int fpsLastMs = 0;
+  // TEAHOUSE_FIRST_FRAME_MARK=1: the start-up benchmark's mark (see kFirstFrameMarkVariable).
+  bool firstFrameMark = false;
+  bool loadingFrames = false;  // start-up's frames, until the main loop's first (plat::)
 };
 
 ShellState& Shell();
@@ -82,6 +85,11 @@ void ToggleFullScreen();
 // when it is there, else the message that says what is missing, where the game looked
 // (`folder`) and how to build it.
 std::string MissingDataMessage(const std::string& folder);
+// With this variable set to 1 the game writes "first frame after N ms" (N: the game's own
+// timer) on standard output once the first frame of the main loop, with everything loaded,
+// is presented, and then closes as a player's close would. The start-up benchmark
+// (bench/app) times a start with it; players never set it.
+inline constexpr const char* kFirstFrameMarkVariable = "TEAHOUSE_FIRST_FRAME_MARK";
 // Decides where the run's content and the player's files are (app/file_locations.h) and
 // points the file layers there; a first start in the per-user folder gets its game.ini.
 // Returns the folder the content is looked for in.

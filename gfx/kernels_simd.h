@@ -153,6 +153,12 @@ struct V512 {
   static void StoreNonZero(uint16_t* p, T v) {
     _mm512_mask_storeu_epi16(p, _mm512_test_epi16_mask(v, v), v);
   }
+  // The same for the first `n` (< 32) pixels of s: nothing is read or written past them.
+  static void CopyNonZero(uint16_t* d, const uint16_t* s, int n) {
+    const __mmask32 first = (1u << n) - 1u;
+    const T v = _mm512_maskz_loadu_epi16(first, s);
+    _mm512_mask_storeu_epi16(d, _mm512_test_epi16_mask(v, v), v);
+  }
 };
 #endif
 
@@ -249,6 +255,11 @@ struct KeyedCopyOp {
     const auto zero = V::Eq(sv, V::Zero());
     if (V::All(zero)) return;
     V::Store(d, V::None(zero) ? sv : V::Select(zero, V::Load(d), sv));
+  }
+  // The widest lanes end a row with one masked copy of its last `n` (< 32) pixels, where
+  // the narrower ones would draw a block again.
+  void Tail(uint16_t* d, const uint16_t* s, const uint8_t*, int n) const requires(V::kLanes == 32) {
+    V::CopyNonZero(d, s, n);
   }
 };
 
@@ -463,6 +474,10 @@ inline void RowFrom(const Ops<V, Op>& ops, uint16_t* d, const uint16_t* s, const
       for (; i + w <= n; i += w) ops.wide.Block(d + i, s + i, a ? a + i : nullptr);
     } else {
       for (; i + w <= n; i += w) ops.widest.Block(d + i, s + i, a ? a + i : nullptr);
+      if constexpr (requires { ops.widest.Tail(d, s, a, 0); }) {
+        if (i < n) ops.widest.Tail(d + i, s + i, a ? a + i : nullptr, n - i);
+        return;
+      }
     }
     if (i < n) RowFrom<typename V::Half, Op>(ops, d, s, a, i, n);
   }

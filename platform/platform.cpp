@@ -345,6 +345,9 @@ void MessageBox(const char* text, const char* caption) {
 void Present(const uint16_t* pixels, int width, int height, int pitch) {
   Active().Present(pixels, width, height, pitch);
 }
+void SetLoadingFrames(bool on) {
+  Active().SetLoadingFrames(on);
+}
 bool SaveScreenshot(const std::string& path) {
   return Active().SaveScreenshot(path);
 }

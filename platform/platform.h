@@ -148,6 +148,13 @@ void MessageBox(const char* text, const char* caption);
 // Shows one finished frame: `width` x `height` RGB565 pixels, `pitch` bytes per row,
 // scaled into the window keeping its aspect ratio. Headless: remembered for screenshots.
 void Present(const uint16_t* pixels, int width, int height, int pitch);
+// Start-up's loading frames. While on, frames do not wait for the display, and a frame
+// presented while the window is still being made ready, or sooner than a display refresh
+// after the last one shown, is kept but not shown (a later one shows a newer picture).
+// Turning it off shows the last frame kept, and frames wait for the display again (unless
+// --no-vsync). Every frame is still the last presented one for screenshots; headless runs
+// see no difference.
+void SetLoadingFrames(bool on);
 // Writes the last presented frame to a PNG file. Returns false on failure.
 bool SaveScreenshot(const std::string& path);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +37,9 @@ constexpr int kMaxLogicalPos = 1 << 20;
 constexpr int kMaxLogicalSize = 16384;
 // Room for a window's frame and caption around its client area.
 constexpr int kFrameW = 32, kFrameH = 64;
+// A loading frame that comes sooner than this after the last one shown is not shown: no
+// display shows pictures faster (a refresh at 60 Hz).
+constexpr auto kLoadingFrameGap = std::chrono::microseconds(16667);
 
 int DesktopPos(int logical, int scale) {
   return std::clamp(logical, -kMaxLogicalPos, kMaxLogicalPos) * scale;
@@ -115,6 +119,7 @@ class Sdl final : public Services {
   }
 
   ~Sdl() override {
+    WaitRenderer();
     AudioClose();
     DestroyWindowNow();
     for (SDL_Joystick*& j : joysticks_) CloseJoystick(j);
@@ -166,18 +171,30 @@ class Sdl final : public Services {
     }
     shown_ = false;
     PlaceOuterCorner(normal_.x, normal_.y);
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-    if (!renderer_) {
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Making the renderer (loading the graphics driver, making its context) is most of a
+    // window's start: it is done beside the game's own loading, and the window is not
+    // touched here until it is ready (WaitRenderer).
+    rendererReady_ = false;
+    rendererTakenOver_ = false;
+    // An SDL thread, so that what SDL keeps for the thread goes with it. Only on X11, whose
+    // library is made thread-safe when it loads; other desktops want their windows and
+    // renderers touched from the main thread, so there it is made here and now.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      rendererMaker_ = SDL_CreateThread(
+          [](void* self) {
+            static_cast<Sdl*>(self)->MakeRenderer();
+            return 0;
+          },
+          "renderer", this);
     }
-    if (!renderer_) Log("renderer: %s (nothing will be shown)\n", SDL_GetError());
-    SDL_StartTextInput();
+    if (!rendererMaker_) MakeRenderer();  // no thread to be had: made here and now
     instance_.Listen(title);
     return true;
   }
 
   void DestroyMainWindow() override {
+    WaitRenderer();
     if (!window_) return;
     // The procedure sees the destroy while the window still exists, as on the desktop.
     CallWndProc(MSG_DESTROY, 0, 0);
@@ -198,6 +215,7 @@ class Sdl final : public Services {
 
   void GetWindowPos(int& x, int& y) override {
     x = y = 0;
+    WaitRenderer();
     if (!window_) return;
     int cx, cy, top = 0, left = 0;
     SDL_GetWindowPosition(window_, &cx, &cy);
@@ -209,6 +227,7 @@ class Sdl final : public Services {
   void GetClientSize(int& width, int& height) override { width = w_, height = h_; }
 
   void SetWindowPos(int x, int y) override {
+    WaitRenderer();
     if (!window_ || fullScreen_) return;
     PlaceOuterCorner(DesktopPos(x, scale_), DesktopPos(y, scale_));
     normal_.x = DesktopPos(x, scale_);
@@ -216,6 +235,7 @@ class Sdl final : public Services {
   }
 
   WindowPlacement GetWindowPlacement() override {
+    WaitRenderer();
     WindowPlacement p = normal_;
     if (window_ && !fullScreen_ && !maximized_) {
       // The window's place now, in case the system moved it without telling.
@@ -242,6 +262,7 @@ class Sdl final : public Services {
     w_ = width;
     h_ = height;
     if (window_ && !fullScreen_ && !same) {
+      WaitRenderer();
       int cw = DesktopSize(width, scale_), ch = DesktopSize(height, scale_);
       FitUsable(cw, ch);
       SDL_SetWindowSize(window_, cw, ch);
@@ -252,6 +273,7 @@ class Sdl final : public Services {
 
   void SetFullScreen(bool fullScreen) override {
     fullScreen_ = fullScreen;
+    WaitRenderer();
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       Log("full screen: %s (staying in a window)\n", SDL_GetError());
@@ -261,9 +283,11 @@ class Sdl final : public Services {
   bool IsFullScreen() override { return fullScreen_; }
 
   void MinimizeWindow() override {
+    WaitRenderer();
     if (window_) SDL_MinimizeWindow(window_);
   }
   void RestoreWindow() override {
+    WaitRenderer();
     if (!window_) return;
     SDL_RestoreWindow(window_);
     SDL_RaiseWindow(window_);
@@ -285,16 +309,32 @@ class Sdl final : public Services {
         row[x] = (a << 24) | (r << 16) | (g << 8) | b;
       }
     }
+    // While the renderer is being made the icon waits, so that the loading goes on.
+    if (RendererBusy()) {
+      if (pendingIcon_) SDL_FreeSurface(pendingIcon_);
+      pendingIcon_ = icon;
+      return;
+    }
+    WaitRenderer();
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
 
-  void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+  void ShowSystemCursor(bool show) override {
+    // Like the icon, the cursor waits for the renderer rather than holding up the loading.
+    if (RendererBusy()) {
+      pendingCursor_ = show ? SDL_ENABLE : SDL_DISABLE;
+      return;
+    }
+    WaitRenderer();
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
 
   // ---- Messages --------------------------------------------------------------------
 
   bool PeekMessage(Message& out) override {
     if (PopQueued(out)) return true;
+    WaitRenderer();
     if (window_ && instance_.PollRaiseRequest()) ComeForward();
     SDL_Event e;
     while (queue.empty() && SDL_PollEvent(&e)) Translate(e);
@@ -303,6 +343,9 @@ class Sdl final : public Services {
   }
 
   void WaitMessage() override {
+    WaitRenderer();
+    // Frames stop here: a picture an expose asked for while they ran is shown now.
+    if (exposePending_) ShowAgain();
     while (queue.empty() && !QuitSignalPending()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
@@ -316,6 +359,36 @@ class Sdl final : public Services {
 
   void Present(const uint16_t* pixels, int width, int height, int pitch) override {
     Services::Present(pixels, width, height, pitch);
+    if (loadingFrames_) {
+      // Kept (as every frame is) and shown by a later present or at the end of loading.
+      const bool tooSoon = shown_ && Clock::now() - lastShown_ < kLoadingFrameGap;
+      if (!rendererReady_.load(std::memory_order_acquire) || tooSoon) {
+        frameKept_ = pixels && width > 0 && height > 0;
+        return;
+      }
+    }
+    WaitRenderer();
+    Show(pixels, width, height, pitch);
+  }
+
+  void SetLoadingFrames(bool on) override {
+    if (on == loadingFrames_) return;
+    loadingFrames_ = on;
+    if (on) return;
+    WaitRenderer();
+    if (frameKept_ && !lastFrame.pixels.empty()) {
+      Show(lastFrame.pixels.data(), lastFrame.width, lastFrame.height, lastFrame.width * 2);
+    }
+    frameKept_ = false;
+    // Frames from now on wait for the display, as the player asked.
+    if (renderer_ && vsync_) SDL_RenderSetVSync(renderer_, 1);
+  }
+
+  // Uploads and shows one frame (the window appears with the first).
+  void Show(const uint16_t* pixels, int width, int height, int pitch) {
+    frameKept_ = false;
+    exposePending_ = false;
+    lastShown_ = Clock::now();
     if (!renderer_ || !pixels || width <= 0 || height <= 0) {
       ShowWindowOnce();
       return;
@@ -336,6 +409,66 @@ class Sdl final : public Services {
     if (ShowWindowOnce()) RenderTexture();
   }
 
+  // The last picture again (an expose).
+  void ShowAgain() {
+    exposePending_ = false;
+    if (shown_) RenderTexture();
+  }
+
+  // On the renderer's own thread: the renderer, the frame's texture and the drawing it
+  // does (the driver prepares its programs on the first draw), then the context is let go
+  // so that the main thread takes it over. Loading frames do not wait for the display.
+  void MakeRenderer() {
+    SDL_Renderer* r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+      rendererError_ = SDL_GetError();  // logged by the main thread, which owns the log
+    } else {
+      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                         kPictureW, kPictureH);
+      if (t) {
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        SDL_RenderFlush(r);
+      }
+      texture_ = t;
+      texW_ = t ? kPictureW : 0;
+      texH_ = t ? kPictureH : 0;
+      glContext_ = SDL_GL_GetCurrentContext();
+      if (glContext_) SDL_GL_MakeCurrent(window_, nullptr);
+    }
+    renderer_ = r;
+    rendererReady_.store(true, std::memory_order_release);
+  }
+
+  // The renderer's thread is still at work.
+  bool RendererBusy() const {
+    return rendererMaker_ && !rendererReady_.load(std::memory_order_acquire);
+  }
+
+  // Takes over the renderer once it is made, and does what waited for it; the window may
+  // be touched from then on.
+  void WaitRenderer() {
+    if (rendererMaker_) SDL_WaitThread(rendererMaker_, nullptr);
+    rendererMaker_ = nullptr;
+    ApplyPending();
+  }
+  void ApplyPending() {
+    if (!window_ || rendererTakenOver_) return;
+    rendererTakenOver_ = true;
+    if (!renderer_) Log("renderer: %s (nothing will be shown)\n", rendererError_.c_str());
+    if (glContext_) SDL_GL_MakeCurrent(window_, glContext_);
+    if (renderer_ && vsync_ && !loadingFrames_) SDL_RenderSetVSync(renderer_, 1);
+    if (pendingIcon_) {
+      SDL_SetWindowIcon(window_, pendingIcon_);
+      SDL_FreeSurface(pendingIcon_);
+      pendingIcon_ = nullptr;
+    }
+    if (pendingCursor_ >= 0) SDL_ShowCursor(pendingCursor_);
+    pendingCursor_ = -1;
+    SDL_StartTextInput();
+  }
+
   // The window appears with its first picture. True when it was shown just now.
   bool ShowWindowOnce() {
     if (shown_ || !window_) return false;
@@ -348,6 +481,7 @@ class Sdl final : public Services {
   // game waits for it, and on SIGINT or SIGTERM ends it and goes on closing.
   void MessageBox(const char* text, const char* caption) override {
     Services::MessageBox(text, caption);  // kept in the log as well
+    WaitRenderer();  // no other thread may hold a lock of the display's while it forks
     if (QuitSignalPending()) return;
     const char* c = caption ? caption : "";
     const char* t = text ? text : "";
@@ -568,6 +702,9 @@ class Sdl final : public Services {
   }
 
   void DestroyWindowNow() {
+    WaitRenderer();
+    if (pendingIcon_) SDL_FreeSurface(pendingIcon_);
+    pendingIcon_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
@@ -576,6 +713,7 @@ class Sdl final : public Services {
     }
     texture_ = nullptr;
     renderer_ = nullptr;
+    glContext_ = nullptr;
     window_ = nullptr;
     instance_.Close();
   }
@@ -789,8 +927,13 @@ class Sdl final : public Services {
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             // Frames may be stopped (inactive): the last picture is shown again, so a window
-            // dragged across the game leaves no trail.
-            if (shown_) RenderTexture();
+            // dragged across the game leaves no trail. While loading, the next frame is
+            // shown soon anyway (or, should frames stop, when they stop).
+            if (loadingFrames_) {
+              exposePending_ = true;
+            } else {
+              ShowAgain();
+            }
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             Post(MSG_ACTIVATEAPP, 1, 0);
@@ -874,6 +1017,18 @@ class Sdl final : public Services {
   int w_ = 0, h_ = 0;  // logical client size
   bool shown_ = false;
   bool maximized_ = false;
+  using Clock = std::chrono::steady_clock;
+  SDL_Thread* rendererMaker_ = nullptr;
+  std::atomic<bool> rendererReady_{true};
+  SDL_Surface* pendingIcon_ = nullptr;
+  int pendingCursor_ = -1;         // SDL_ENABLE or SDL_DISABLE, waiting for the renderer
+  bool rendererTakenOver_ = true;  // the main thread has the renderer (or there is none)
+  bool loadingFrames_ = false;
+  bool frameKept_ = false;      // a loading frame was kept but not shown yet
+  bool exposePending_ = false;  // an expose came while loading frames were shown
+  Clock::time_point lastShown_;
+  SDL_GLContext glContext_ = nullptr;  // the renderer's, when it draws with OpenGL
+  std::string rendererError_;
   WindowPlacement normal_;  // the restored window's place, desktop pixels
   bool fullScreen_ = false;
   bool vsync_ = true;

@@ -51,6 +51,7 @@ class Services {
 
   // Presentation: every backend keeps the last frame for screenshots.
   virtual void Present(const uint16_t* pixels, int width, int height, int pitch);
+  virtual void SetLoadingFrames(bool) {}
   virtual bool SaveScreenshot(const std::string& path);
 
   virtual int JoystickCount() { return 0; }

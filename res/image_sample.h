@@ -45,11 +45,56 @@ inline bool LayoutFits(std::span<uint8_t> dst, int dstBytes, int dstPitch, int w
   return need <= dst.size();
 }
 
+// The game's own pixel: 8-bit channels into red 5 bits at 11, green 6 at 5, blue 5 at 0,
+// which fill the two bytes.
+template <int N>
+bool IsRgb565From8(const DstChannel (&ch)[N]) {
+  if constexpr (N != 3) {
+    return false;
+  } else {
+    return ch[0].bits == 5 && ch[0].shift == 11 && ch[0].srcBits == 8 && ch[1].bits == 6 &&
+           ch[1].shift == 5 && ch[1].srcBits == 8 && ch[2].bits == 5 && ch[2].shift == 0 &&
+           ch[2].srcBits == 8;
+  }
+}
+
 // Same size (the usual case): one source pixel each, where the box formula below reduces
 // exactly to keeping each channel's top bits.
 template <int Bytes, int N, class Fetch>
 void SameSize(const PixelRows& src, std::span<uint8_t> dst, int dstPitch, int dstW, int dstH,
               const DstChannel (&ch)[N], uint32_t mask, Fetch fetch) {
+  if constexpr (Bytes == 2 && N == 3) {
+    if (IsRgb565From8(ch)) {
+      // Every bit of the pixel is written: the general loop below with its shifts fixed.
+      for (int r = 0; r < dstH; ++r) {
+        uint8_t* out = dst.data() + static_cast<size_t>(r) * dstPitch;
+        const uint8_t* in = src.at(0, r);
+        for (int c = 0; c < dstW; ++c, out += 2, in += src.pixelBytes) {
+          uint32_t v[3];
+          fetch(in, v);
+          const uint32_t pixel = ((v[0] >> 3) << 11) | ((v[1] >> 2) << 5) | (v[2] >> 3);
+          out[0] = static_cast<uint8_t>(pixel);
+          out[1] = static_cast<uint8_t>(pixel >> 8);
+        }
+      }
+      return;
+    }
+  }
+  if constexpr (Bytes == 1 && N == 1) {
+    if (ch[0].bits == 8 && ch[0].shift == 0 && ch[0].srcBits == 8) {
+      // A whole 8-bit channel into whole bytes (an alpha plane): the value itself.
+      for (int r = 0; r < dstH; ++r) {
+        uint8_t* out = dst.data() + static_cast<size_t>(r) * dstPitch;
+        const uint8_t* in = src.at(0, r);
+        for (int c = 0; c < dstW; ++c, in += src.pixelBytes) {
+          uint32_t v[1];
+          fetch(in, v);
+          out[c] = static_cast<uint8_t>(v[0]);
+        }
+      }
+      return;
+    }
+  }
   int up[N], down[N], keep[N], shift[N];
   for (int k = 0; k < N; ++k) {
     up[k] = ch[k].srcBits <= 8 ? 8 - ch[k].srcBits : 0;

@@ -1,5 +1,6 @@
 // Ratios between benchmarks of one run: a console reporter that keeps each benchmark's
-// median (or single) CPU time, and the line that prints one against another.
+// median (or single) CPU time (or wall time, for benchmarks that time other processes), and
+// the line that prints one against another.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,17 +13,25 @@
 
 namespace benchsupport {
 
+enum class Clock { Cpu, Real };
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(Clock clock = Clock::Cpu) : clock_(clock) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-      if (median || single) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
+      if (median || single)
+        times[r.run_name.function_name] =
+            clock_ == Clock::Real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+
+ private:
+  Clock clock_;
 };
 
 inline void PrintRatio(const RatioReporter& rep, const std::string& label, const std::string& slow,

@@ -32,6 +32,7 @@
 #include "tests/e2e/x_window.h"
 #include "tests/support/files.h"
 #include "tests/support/png_read.h"
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -191,34 +192,12 @@ class E2E : public testing::Test {
   // A virtual X display for real windows: its number, or empty when Xvfb cannot start, with
   // the reason in `whyNot`.
   std::string StartXvfb(std::string& whyNot) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                     "0",    "1920x1080x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    if (rc == 0) {
+    const std::string number = testsupport::StartXvfb(pid, whyNot);
+    if (pid > 0) {
       running_.insert(pid);
       xvfb_ = pid;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-      if (number.empty()) whyNot = "Xvfb ended without opening a display";
-    } else {
-      whyNot = rc == ENOENT ? "Xvfb is not installed"
-                            : "Xvfb cannot be run: " + std::string(strerror(rc));
     }
-    close(fds[0]);
     return number;
   }
 
@@ -340,6 +319,28 @@ TEST_F(E2E, MissingGameIniIsLikeNoName) {
   ASSERT_EQ(symlink(kData.c_str(), (dir + "/data").c_str()), 0);
   EXPECT_EQ(Run(dir, ""), 0) << ReadFile(dir + ".err");
   EXPECT_FALSE(Exists(dir + "/game.ini"));
+}
+
+// The start-up benchmark's mark: once the first frame with everything loaded is shown, the
+// game says so on standard output and closes as a player's close would (the script would
+// keep it running for ten minutes).
+TEST_F(E2E, FirstFrameMarkIsWrittenAndTheGameCloses) {
+  for (const bool windowed : {false, true}) {
+    SCOPED_TRACE(windowed ? "windowed" : "headless");
+    const std::string dir = MakeWorkDir(windowed ? "win" : "headless", kDefaultIni);
+    env_ = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+            std::string(plat::kAllowHiddenDisplayVariable) + "=1", "TEAHOUSE_FIRST_FRAME_MARK=1"};
+    EXPECT_EQ(Run(dir, "wait 600000\n", {}, windowed), 0) << ReadFile(dir + ".err");
+    const std::string out = ReadFile(dir + ".out");
+    EXPECT_EQ(out.rfind("first frame after ", 0), 0u) << out;
+    EXPECT_NE(out.find(" ms\n"), std::string::npos) << out;
+    EXPECT_NE(ReadFile(dir + "/game.ini"), kDefaultIni) << "closed as a close does: written back";
+  }
+  // Without the variable nothing is written there.
+  const std::string dir = MakeWorkDir("plain", kDefaultIni);
+  env_.clear();
+  EXPECT_EQ(Run(dir, "wait 100\n"), 0) << ReadFile(dir + ".err");
+  EXPECT_EQ(ReadFile(dir + ".out"), "");
 }
 
 TEST_F(E2E, ShotWritesThePresentedFrameAsPng) {

@@ -156,8 +156,9 @@ std::vector<std::string> CheckIncludes(const fs::path& root,
     for (const Include& inc : IncludesOf(root / path)) {
       const std::string where = path + ":" + std::to_string(inc.line) + ": includes ";
       if (inc.system) {
+        // The start-up benchmark's reference is a bare SDL program of its own.
         if (StartsWith(inc.target, "SDL") && top != "platform" &&
-            !StartsWith(path, "tests/platform/")) {
+            !StartsWith(path, "tests/platform/") && path != "bench/app/bare_window.cpp") {
           problems.push_back(where + "<" + inc.target + ">: only platform/ includes SDL headers");
         }
         continue;

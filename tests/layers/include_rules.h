@@ -11,8 +11,9 @@
 // - tools/sim/ (the level simulator) keeps to the rules library, plus tools/;
 // - tests/<layer>/ includes its layer and what lies below it, plus tests/ and tools/; every
 //   other file of tests/, tools/, bench/ and fuzz/ includes anything but app/;
-// - only platform/ and tests/platform/ include SDL headers. tests/layers/ holds a probe that
-//   breaks that rule on purpose and is not checked.
+// - only platform/ and tests/platform/ include SDL headers (and the bare SDL program the
+//   start-up benchmark measures the game against, bench/app/bare_window.cpp). tests/layers/
+//   holds a probe that breaks that rule on purpose and is not checked.
 #pragma once
 
 #include <filesystem>

@@ -78,6 +78,9 @@ const Case kCases[] = {
     {"tests/e2e/e2e_test.cpp", "#include \"platform/platform.h\"\n#include \"app/shell.h\"\n",
      "tests/e2e/e2e_test.cpp:2: includes \"app/shell.h\": only app/ and its tests"},
     {"tests/platform/sdl_test.cpp", "#include <SDL.h>\n#include \"tests/support/x.h\"\n", ""},
+    {"bench/app/bare_window.cpp", "#include <SDL.h>\n", ""},
+    {"bench/app/startup_bench.cpp", "#include <SDL.h>\n",
+     "bench/app/startup_bench.cpp:1: includes <SDL.h>: only platform/ includes SDL headers"},
     {"tests/layers/probe.cpp", "#include <SDL.h>\n", ""},
 };
 

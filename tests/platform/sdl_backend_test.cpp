@@ -213,6 +213,32 @@ TEST_F(SdlBackend, WindowIsHiddenUntilItsFirstFrame) {
   EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
 }
 
+// The colour at the centre of the window's picture, within the rounding of 16-bit colour.
+std::string CentreColour() {
+  SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+  if (!surface) return "no surface";
+  Uint8 r = 0, g = 0, b = 0;
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + 240 * surface->pitch;
+  Uint32 px = 0;
+  std::memcpy(&px, row + 320 * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+  SDL_GetRGB(px, surface->format, &r, &g, &b);
+  if (r > 240 && g < 16 && b < 16) return "red";
+  if (r < 16 && g > 240 && b < 16) return "green";
+  if (r < 16 && g < 16 && b > 240) return "blue";
+  return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+}
+
+// Something showed over the window and went: SDL tells, and the messages are taken.
+void ExposeAndTakeMessages() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  Message m;
+  while (PeekMessage(m)) {
+  }
+}
+
 // An expose (a window dragged across the game while its frames are stopped) shows the last
 // picture again without the game presenting anything.
 TEST_F(SdlBackend, ExposeShowsTheLastFrameAgain) {
@@ -221,29 +247,55 @@ TEST_F(SdlBackend, ExposeShowsTheLastFrameAgain) {
   Present(frame.data(), 640, 480, 1280);
   SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
   ASSERT_NE(surface, nullptr);
-  auto centre = [&] {
-    Uint8 r = 0, g = 0, b = 0;
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + 240 * surface->pitch;
-    Uint32 px = 0;
-    std::memcpy(&px, row + 320 * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-    SDL_GetRGB(px, surface->format, &r, &g, &b);
-    // The colour it is, within the rounding of 16-bit colour.
-    if (r > 240 && g < 16 && b < 16) return std::string("red");
-    if (r < 16 && g > 240 && b < 16) return std::string("green");
-    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
-  };
+  auto centre = [] { return CentreColour(); };
   EXPECT_EQ(centre(), "green");
   // Something else painted over the window.
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
   EXPECT_EQ(centre(), "red");
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_EXPOSED;
-  SDL_PushEvent(&e);
-  Message m;
-  while (PeekMessage(m)) {
-  }
+  ExposeAndTakeMessages();
   EXPECT_EQ(centre(), "green");
+}
+
+// Loading frames come faster than a display shows them: some are only kept, but the end of
+// loading always shows the last one, and every one is the frame a screenshot takes.
+TEST_F(SdlBackend, TheEndOfLoadingShowsTheLastLoadingFrame) {
+  ASSERT_TRUE(CreateMainWindow("sdl loading", 0, 0, 640, 480));
+  SetLoadingFrames(true);
+  const uint16_t colours[] = {0xF800, 0x07E0, 0x001F};  // red, green, blue
+  for (uint16_t c : colours) {
+    std::vector<uint16_t> frame(640 * 480, c);
+    Present(frame.data(), 640, 480, 1280);
+  }
+  SetLoadingFrames(false);
+  EXPECT_TRUE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_SHOWN);
+  EXPECT_EQ(CentreColour(), "blue");
+  // After loading every frame is shown at once again.
+  std::vector<uint16_t> green(640 * 480, 0x07E0);
+  Present(green.data(), 640, 480, 1280);
+  EXPECT_EQ(CentreColour(), "green");
+}
+
+// An expose while loading frames run is left to the next frame; should frames stop instead,
+// waiting for a message shows the last picture again.
+TEST_F(SdlBackend, AnExposeWhileLoadingIsShownWhenFramesStop) {
+  ASSERT_TRUE(CreateMainWindow("sdl loading expose", 0, 0, 640, 480));
+  std::vector<uint16_t> green(640 * 480, 0x07E0);
+  Present(green.data(), 640, 480, 1280);
+  ASSERT_EQ(CentreColour(), "green");
+  SetLoadingFrames(true);
+  SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+  ASSERT_NE(surface, nullptr);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
+  ExposeAndTakeMessages();
+  EXPECT_EQ(CentreColour(), "red") << "left to the next frame";
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  key.key.keysym.sym = SDLK_a;
+  SDL_PushEvent(&key);
+  WaitMessage();
+  EXPECT_EQ(CentreColour(), "green");
+  SetLoadingFrames(false);
 }
 
 // game.ini may hold any int: magnified by the scale it must not overflow, and the window

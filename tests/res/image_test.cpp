@@ -151,6 +151,20 @@ TEST_F(ImageTest, SamplingPositionsAndBoxesFollowTheSixteenSixteenSteps) {
   }
 }
 
+// Doubling the height goes through the general box sampling with one pixel a box: each pair
+// of its rows must equal the same-size conversion's row (which has loops of its own for the
+// usual layouts), in colour and in the channel taken.
+void ExpectSameSizeAgreesWithTallerSampling(cFileImage& img) {
+  const int w = img.width, h = img.height;
+  const auto same = To565(img), tall = To565(img, w, 2 * h);
+  const auto alpha = Alpha(img), tallAlpha = Alpha(img, w, 2 * h);
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(tall[y * w + x], same[(y / 2) * w + x]) << x << "," << y;
+      ASSERT_EQ(tallAlpha[y * w + x], alpha[(y / 2) * w + x]) << x << "," << y;
+    }
+}
+
 TEST_F(ImageTest, SameSizeConversionAgreesWithTheBoxSampling) {
   // Doubling the height goes through the general box sampling with one pixel a box; each
   // pair of its rows must equal the same-size conversion's row, for every depth.
@@ -166,13 +180,7 @@ TEST_F(ImageTest, SameSizeConversionAgreesWithTheBoxSampling) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * depth / 8);
     for (uint8_t& b : px) b = next();
     auto img = LoadTga(Tga(type, depth, w, h, false, px, withMap ? map : std::vector<uint8_t>{}));
-    const auto same = To565(*img), tall = To565(*img, w, 2 * h);
-    const auto alpha = Alpha(*img), tallAlpha = Alpha(*img, w, 2 * h);
-    for (int y = 0; y < 2 * h; ++y)
-      for (int x = 0; x < w; ++x) {
-        ASSERT_EQ(tall[y * w + x], same[(y / 2) * w + x]) << x << "," << y;
-        ASSERT_EQ(tallAlpha[y * w + x], alpha[(y / 2) * w + x]) << x << "," << y;
-      }
+    ExpectSameSizeAgreesWithTallerSampling(*img);
   }
 }
 
@@ -414,6 +422,22 @@ TEST_F(ImageTest, JpegFromMemory) {
   const auto a = Alpha(img);
   EXPECT_NEAR(a[3 * 16 + 2], 250, 3);
   EXPECT_NEAR(a[3 * 16 + 13], 0, 3);
+}
+
+// As for TGA pictures: the same-size conversion of a decoded JPEG (colour and grey) equals
+// the general box sampling with one pixel a box, channel for channel.
+TEST_F(ImageTest, JpegSameSizeConversionAgreesWithTheBoxSampling) {
+  const int w = 13, h = 6;
+  uint32_t seed = 777;
+  auto next = [&] { return static_cast<uint8_t>((seed = seed * 214013 + 2531011) >> 16); };
+  for (const int components : {3, 1}) {
+    SCOPED_TRACE(components);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * components);
+    for (uint8_t& b : px) b = next();
+    cJPGImage img;
+    ASSERT_EQ(img.LoadFromMemory(FileData::Own(EncodeJpeg(w, h, components, px))), 0);
+    ExpectSameSizeAgreesWithTallerSampling(img);
+  }
 }
 
 TEST_F(ImageTest, GreyJpegGivesNoColour) {
