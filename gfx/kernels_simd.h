@@ -51,6 +51,7 @@ struct V128 {
   static bool None(T m) { return _mm_movemask_epi8(m) == 0; }
   static bool All(T m) { return _mm_movemask_epi8(m) == 0xFFFF; }
   static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+  static T Or3(T a, T b, T c) { return Or(Or(a, b), c); }
 };
 
 #if defined(__AVX2__)
@@ -91,6 +92,7 @@ struct V256 {
   static bool None(T m) { return _mm256_testz_si256(m, m) != 0; }
   static bool All(T m) { return _mm256_movemask_epi8(m) == -1; }
   static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+  static T Or3(T a, T b, T c) { return Or(Or(a, b), c); }
 };
 #endif
 
@@ -134,20 +136,34 @@ struct V512 {
   static bool All(T m) { return _mm512_cmpeq_epi16_mask(m, Set(-1)) == 0xFFFFFFFFu; }
   // Bitwise m ? yes : no.
   static T Select(T m, T yes, T no) { return _mm512_ternarylogic_epi32(m, yes, no, 0xCA); }
-  // The alpha blend's block with the comparisons kept in mask registers: a >= 240 copies,
-  // 16..239 blends by a (lerp: the blend of d towards s), below leaves d.
+  static T Or3(T a, T b, T c) { return _mm512_ternarylogic_epi32(a, b, c, 0xFE); }
+  // The first n (< 32) lanes of a row, the others zero: nothing past them is read.
+  static __mmask32 First(int n) { return (1u << n) - 1u; }
+  static T LoadFirst(const uint16_t* p, __mmask32 m) { return _mm512_maskz_loadu_epi16(m, p); }
+  static T LoadAlphaFirst(const uint8_t* a, __mmask32 m) {
+    return _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(m, a));
+  }
+  static void StoreFirst(uint16_t* p, __mmask32 m, T v) { _mm512_mask_storeu_epi16(p, m, v); }
+  // The block of the modes that copy at a coverage e >= 240, blend by 16..239 (lerp: the
+  // blend of d towards s) and leave d below, with the comparisons kept in mask registers.
   template <class LerpFn>
-  static void AlphaBlendBlock(uint16_t* d, const uint16_t* s, const uint8_t* a, LerpFn lerp) {
-    const T av = LoadAlpha(a);
-    const __mmask32 some = _mm512_cmpgt_epi16_mask(av, Set(15));
+  static void CoverageBlock(uint16_t* d, const uint16_t* s, T e, LerpFn lerp) {
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(e, Set(15));
     if (some == 0) return;
-    const __mmask32 full = _mm512_cmpgt_epi16_mask(av, Set(239));
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(e, Set(239));
     const T sv = Load(s);
     if (full == 0xFFFFFFFFu) {
       Store(d, sv);
       return;
     }
-    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, av), sv));
+    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, e), sv));
+  }
+  // The same choice for every lane, as a value: e >= 240 gives s, 16..239 the blend, else d.
+  template <class LerpFn>
+  static T CoverageMix(T dv, T sv, T e, LerpFn lerp) {
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(e, Set(15));
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(e, Set(239));
+    return _mm512_mask_blend_epi16(full, _mm512_mask_blend_epi16(some, dv, lerp(dv, sv, e)), sv);
   }
   // Stores the lanes of v that are not zero, leaving the others as they are.
   static void StoreNonZero(uint16_t* p, T v) {
@@ -155,8 +171,7 @@ struct V512 {
   }
   // The same for the first `n` (< 32) pixels of s: nothing is read or written past them.
   static void CopyNonZero(uint16_t* d, const uint16_t* s, int n) {
-    const __mmask32 first = (1u << n) - 1u;
-    const T v = _mm512_maskz_loadu_epi16(first, s);
+    const T v = LoadFirst(s, First(n));
     _mm512_mask_storeu_epi16(d, _mm512_test_epi16_mask(v, v), v);
   }
 };
@@ -170,13 +185,12 @@ inline typename V::T Lerp(typename V::T d, typename V::T s, typename V::T e) {
   const auto dr = V::template Srl<11>(d), sr = V::template Srl<11>(s);
   const auto dg = V::And(V::template Srl<5>(d), m6), sg = V::And(V::template Srl<5>(s), m6);
   const auto db = V::And(d, m5), sb = V::And(s, m5);
-  const auto tr = V::And(V::template Sra<8>(V::Mul(V::Sub(sr, dr), e)), m5);
+  // Red's bits above the channel leave the word when shifted up, so red needs no mask, and
+  // each channel is shifted up once, after its sum (green's carry still reaches bit 11).
+  const auto r = V::template Sll<11>(V::Add(V::template Sra<8>(V::Mul(V::Sub(sr, dr), e)), dr));
   const auto tg = V::And(V::template Sra<8>(V::Mul(V::Sub(sg, dg), e)), m6);
   const auto tb = V::And(V::template Sra<8>(V::Mul(V::Sub(sb, db), e)), m5);
-  const auto r = V::Add(V::template Sll<11>(tr), V::template Sll<11>(dr));
-  const auto g = V::Add(V::template Sll<5>(tg), V::template Sll<5>(dg));
-  const auto b = V::Add(tb, db);
-  return V::Or(V::Or(r, g), b);
+  return V::Or3(r, V::template Sll<5>(V::Add(tg, dg)), V::Add(tb, db));
 }
 
 template <class V>
@@ -239,13 +253,17 @@ inline typename V::T Coverage(typename V::T a, typename V::T opacity) {
 }
 
 // ---- The modes: each an operation on one block of lanes ------------------------------
-// kRepeatable: drawing a block twice gives what drawing it once gives (the result does not
-// depend on the destination), so a row's last block may simply be drawn again in place.
+// Mix gives every lane's new destination from its destination, source and alpha (the
+// lanes a mode leaves alone keep dv); Block draws one whole block, skipping the work where
+// it can. kRepeatable: drawing a block twice gives what drawing it once gives (the result
+// does not depend on the destination), so a row's last block may simply be drawn again.
 
 template <class V>
 struct KeyedCopyOp {
   static constexpr bool kRepeatable = true;
+  using T = typename V::T;
   explicit KeyedCopyOp(const Params&) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), sv, dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
     const auto sv = V::Load(s);
     if constexpr (V::kLanes == 32) {
@@ -256,8 +274,7 @@ struct KeyedCopyOp {
     if (V::All(zero)) return;
     V::Store(d, V::None(zero) ? sv : V::Select(zero, V::Load(d), sv));
   }
-  // The widest lanes end a row with one masked copy of its last `n` (< 32) pixels, where
-  // the narrower ones would draw a block again.
+  // Only the non-zero pixels are stored: the destination is not even read.
   void Tail(uint16_t* d, const uint16_t* s, const uint8_t*, int n) const requires(V::kLanes == 32) {
     V::CopyNonZero(d, s, n);
   }
@@ -266,11 +283,16 @@ struct KeyedCopyOp {
 template <class V>
 struct AlphaBlendOp {
   static constexpr bool kRepeatable = false;
-  typename V::T c239 = V::Set(239), c15 = V::Set(15);
+  using T = typename V::T;
+  T c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaBlendOp(const Params&) {}
+  T Mix(T dv, T sv, T av) const {
+    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, av, Lerp<V>);
+    return V::Select(V::Gt(av, c239), sv, V::Select(V::Gt(av, c15), Lerp<V>(dv, sv, av), dv));
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     if constexpr (V::kLanes == 32) {
-      V::AlphaBlendBlock(d, s, a, Lerp<V>);
+      V::CoverageBlock(d, s, V::LoadAlpha(a), Lerp<V>);
       return;
     }
     const auto av = V::LoadAlpha(a);
@@ -290,34 +312,43 @@ struct AlphaBlendOp {
 template <class V>
 struct OpacityAllOp {
   static constexpr bool kRepeatable = false;
-  typename V::T e;
+  using T = typename V::T;
+  T e;
   explicit OpacityAllOp(const Params& p) : e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const { return Lerp<V>(dv, sv, e); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    V::Store(d, Lerp<V>(V::Load(d), V::Load(s), e));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct OpacityKeyedOp {
   static constexpr bool kRepeatable = false;
-  typename V::T e;
+  using T = typename V::T;
+  T e;
   explicit OpacityKeyedOp(const Params& p) : e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), Lerp<V>(dv, sv, e), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, sv, e), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct AlphaOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
-  typename V::T op, c15 = V::Set(15);
+  using T = typename V::T;
+  T op, c15 = V::Set(15);
   explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity)) {}
+  // a >= 16 is implied by e >= 16, as A <= 255.
+  T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    return V::Select(On(e, sv), Lerp<V>(dv, sv, e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
     const auto sv = V::Load(s);
-    // a >= 16 is implied by e >= 16, as A <= 255.
-    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    const auto on = On(e, sv);
     if (V::None(on)) return;
     const auto dv = V::Load(d);
     V::Store(d, V::Select(on, Lerp<V>(dv, sv, e), dv));
@@ -327,10 +358,20 @@ struct AlphaOpacityKeyedOp {
 template <class V>
 struct AlphaOpacityAllOp {
   static constexpr bool kRepeatable = false;
-  typename V::T op, c239 = V::Set(239), c15 = V::Set(15);
+  using T = typename V::T;
+  T op, c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, e, Lerp<V>);
+    return V::Select(V::Gt(e, c239), sv, V::Select(V::Gt(e, c15), Lerp<V>(dv, sv, e), dv));
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
+    if constexpr (V::kLanes == 32) {
+      V::CoverageBlock(d, s, e, Lerp<V>);
+      return;
+    }
     const auto full = V::Gt(e, c239), some = V::Gt(e, c15);
     if (V::None(some)) return;
     const auto sv = V::Load(s), dv = V::Load(d);
@@ -341,48 +382,59 @@ struct AlphaOpacityAllOp {
 template <class V>
 struct AddOp {
   static constexpr bool kRepeatable = false;
-  typename V::T lowBits = V::Set(0x0820);
+  using T = typename V::T;
+  T lowBits = V::Set(0x0820);
   explicit AddOp(const Params&) {}
-  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
+  T Mix(T dv, T sv, T) const {
     // A zero source adds nothing but drops d's carry-position bits: put those back.
     const auto keep = V::And(V::Eq(sv, V::Zero()), lowBits);
-    V::Store(d, V::Or(AddPixels<V>(dv, sv), V::And(dv, keep)));
+    return V::Or(AddPixels<V>(dv, sv), V::And(dv, keep));
+  }
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct AddTintOp {
   static constexpr bool kRepeatable = false;
+  using T = typename V::T;
   TintVec<V> t;
   explicit AddTintOp(const Params& p) : t(p.color) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), AddTint<V>(dv, sv, t), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), AddTint<V>(dv, sv, t), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct TintOp {
   static constexpr bool kRepeatable = true;
+  using T = typename V::T;
   TintVec<V> t;
   explicit TintOp(const Params& p) : t(p.color) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), Tint<V>(sv, t), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s);
-    V::Store(d, V::Select(NonZero<V>(sv), Tint<V>(sv, t), V::Load(d)));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct TintAlphaOp {
   static constexpr bool kRepeatable = false;
+  using T = typename V::T;
   TintVec<V> t;
-  typename V::T op, c15 = V::Set(15);
+  T op, c15 = V::Set(15);
   explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity)) {}
+  T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    return V::Select(On(e, sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
     const auto sv = V::Load(s);
-    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    const auto on = On(e, sv);
     if (V::None(on)) return;
     const auto dv = V::Load(d);
     V::Store(d, V::Select(on, Lerp<V>(dv, Tint<V>(sv, t), e), dv));
@@ -392,14 +444,52 @@ struct TintAlphaOp {
 template <class V>
 struct TintOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
+  using T = typename V::T;
   TintVec<V> t;
-  typename V::T e;
+  T e;
   explicit TintOpacityKeyedOp(const Params& p) : t(p.color), e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const {
+    return V::Select(NonZero<V>(sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
+
+#if defined(__AVX512BW__)
+// The last n (< 32) pixels of a row in one block: the lanes past them are neither read nor
+// written, so the block need not overlap what the row has drawn already.
+template <class Op>
+inline void MaskedTail(const Op& op, uint16_t* d, const uint16_t* s, const uint8_t* a, int n) {
+  const __mmask32 first = V512::First(n);
+  const auto sv = V512::LoadFirst(s, first);
+  const auto av = a ? V512::LoadAlphaFirst(a, first) : V512::Zero();
+  V512::StoreFirst(d, first, op.Mix(V512::LoadFirst(d, first), sv, av));
+}
+
+// The last n (<= 16) pixels of two rows in one block: the first row's in the low lanes, the
+// second's in the high ones.
+template <class Op>
+inline void PairedTail(const Op& op, uint16_t* d0, const uint16_t* s0, const uint8_t* a0,
+                       uint16_t* d1, const uint16_t* s1, const uint8_t* a1, int n) {
+  const __mmask32 low = V512::First(n), high = low << 16;
+  // The second row's pixels are addressed 16 lanes early; the lanes before them are masked
+  // off, so nothing there is read or written.
+  auto early = [](auto* p) {
+    return reinterpret_cast<decltype(p)>(uintptr_t(p) - 16 * sizeof(*p));
+  };
+  uint16_t* d1e = early(d1);
+  const auto sv = _mm512_mask_loadu_epi16(V512::LoadFirst(s0, low), high, early(s1));
+  const auto dv = _mm512_mask_loadu_epi16(V512::LoadFirst(d0, low), high, d1e);
+  auto av = V512::Zero();
+  if (a0)
+    av = _mm512_cvtepu8_epi16(
+        _mm256_mask_loadu_epi8(_mm256_maskz_loadu_epi8(low, a0), high, early(a1)));
+  const auto out = op.Mix(dv, sv, av);
+  V512::StoreFirst(d0, low, out);
+  V512::StoreFirst(d1e, high, out);
+}
+#endif
 
 // ---- Rows ---------------------------------------------------------------------------------
 
@@ -474,20 +564,57 @@ inline void RowFrom(const Ops<V, Op>& ops, uint16_t* d, const uint16_t* s, const
       for (; i + w <= n; i += w) ops.wide.Block(d + i, s + i, a ? a + i : nullptr);
     } else {
       for (; i + w <= n; i += w) ops.widest.Block(d + i, s + i, a ? a + i : nullptr);
+      if (i == n) return;
       if constexpr (requires { ops.widest.Tail(d, s, a, 0); }) {
-        if (i < n) ops.widest.Tail(d + i, s + i, a ? a + i : nullptr, n - i);
-        return;
+        ops.widest.Tail(d + i, s + i, a ? a + i : nullptr, n - i);
+      } else {
+        MaskedTail(ops.widest, d + i, s + i, a ? a + i : nullptr, n - i);
       }
+      return;
     }
     if (i < n) RowFrom<typename V::Half, Op>(ops, d, s, a, i, n);
   }
 }
+
+#if defined(__AVX512BW__)
+// Rows whose last pixels fill half a block or less (pieces of 37 and 42 pixels, glyphs of
+// 16 and less) end two at a time: the last `rest` pixels of two rows share one block.
+template <class V, template <class> class Op>
+void RunPaired(const Ops<V, Op>& ops, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
+               const uint8_t* a, int aPitch, int n, int rows) {
+  const int body = n - n % 32;
+  int r = 0;
+  for (; r + 1 < rows; r += 2) {
+    uint16_t* d0 = d + size_t(r) * dPitch;
+    const uint16_t* s0 = s + size_t(r) * sPitch;
+    const uint8_t* a0 = a ? a + size_t(r) * aPitch : nullptr;
+    uint16_t* d1 = d0 + dPitch;
+    const uint16_t* s1 = s0 + sPitch;
+    const uint8_t* a1 = a ? a0 + aPitch : nullptr;
+    for (int i = 0; i < body; i += 32) ops.widest.Block(d0 + i, s0 + i, a ? a0 + i : nullptr);
+    for (int i = 0; i < body; i += 32) ops.widest.Block(d1 + i, s1 + i, a ? a1 + i : nullptr);
+    PairedTail(ops.widest, d0 + body, s0 + body, a ? a0 + body : nullptr, d1 + body, s1 + body,
+               a ? a1 + body : nullptr, n - body);
+  }
+  if (r < rows)
+    RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
+                   a ? a + size_t(r) * aPitch : nullptr, 0, n);
+}
+#endif
 
 template <class V, template <class> class Op>
 void Run(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a, int aPitch,
          int n, int rows, const Params& p) {
   if (n <= 0) return;
   const Ops<V, Op> ops(p);
+#if defined(__AVX512BW__)
+  if constexpr (V::kLanes == 32) {
+    if (n % 32 != 0 && n % 32 <= 16 && rows > 1) {
+      RunPaired<V, Op>(ops, d, dPitch, s, sPitch, a, aPitch, n, rows);
+      return;
+    }
+  }
+#endif
   for (int r = 0; r < rows; ++r)
     RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
                    a ? a + size_t(r) * aPitch : nullptr, 0, n);
