@@ -86,6 +86,11 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     fn(d, dpitch, s, spitch, a, src->alphaCols, sp.w, sp.h, p);
     return;
   }
+  const int w = sp.w;
+  uint16_t* gatheredPixels = rowPixels.data();
+  uint8_t* gatheredAlpha = withAlpha ? rowAlpha.data() : nullptr;
+  const int* columns = cols.data();
+  int gatheredRow = -1;
   for (int k = 0; k < sp.h; ++k) {
     int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), rowEnd - 1);
     int drow = sp.mirrorY ? sp.y + sp.h - 1 - k : sp.y + k;
@@ -93,13 +98,17 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     const uint16_t* s = spx + size_t(srow) * spitch;
     const uint8_t* a = apx ? apx + size_t(srow) * src->alphaCols : nullptr;
     if (direct) {
-      fn(d, 0, s + sp.sx, 0, a ? a + sp.sx : nullptr, 0, sp.w, 1, p);
+      fn(d, 0, s + sp.sx, 0, a ? a + sp.sx : nullptr, 0, w, 1, p);
       continue;
     }
-    for (int j = 0; j < sp.w; ++j) rowPixels[size_t(j)] = s[cols[size_t(j)]];
-    if (a)
-      for (int j = 0; j < sp.w; ++j) rowAlpha[size_t(j)] = a[cols[size_t(j)]];
-    fn(d, 0, rowPixels.data(), 0, a ? rowAlpha.data() : nullptr, 0, sp.w, 1, p);
+    // A row stretched over several rows is gathered once.
+    if (srow != gatheredRow) {
+      gatheredRow = srow;
+      for (int j = 0; j < w; ++j) gatheredPixels[j] = s[columns[j]];
+      if (a)
+        for (int j = 0; j < w; ++j) gatheredAlpha[j] = a[columns[j]];
+    }
+    fn(d, 0, gatheredPixels, 0, gatheredAlpha, 0, w, 1, p);
   }
 }
 
