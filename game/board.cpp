@@ -17,10 +17,6 @@ void Board::Clear() {
   for (CellPos& pos : trashPositions) pos = CellPos{};
 }
 
-void Board::ClearMarks() {
-  for (uint8_t& mark : marks) mark = 0;
-}
-
 bool Board::AnyMarked() const {
   for (uint8_t mark : marks)
     if (mark) return true;

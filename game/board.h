@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 inline constexpr int kColumns = 13;
@@ -154,7 +155,7 @@ class Board {
 
   uint8_t& MarkAt(int column, int row) { return marks[CellIndex(column, row)]; }
   uint8_t MarkAt(int column, int row) const { return marks[CellIndex(column, row)]; }
-  void ClearMarks();
+  void ClearMarks() { std::memset(marks, 0, sizeof marks); }
   bool AnyMarked() const;
 
   Point HomePosition(int column, int row) const {

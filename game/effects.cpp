@@ -1,5 +1,13 @@
 #include "game/effects.h"
 
+#include <bit>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int SeasonEffect::ParticlesFor(uint8_t m) {
   switch (m) {
     case SEASON_SPRING:
@@ -23,11 +31,27 @@ void SeasonEffect::SetSeason(uint8_t newMode, Rng& rng) {
 }
 
 void SeasonEffect::Deactivate() {
+  liveKnown = false;
   for (SeasonParticle& p : particles) p.active = false;
   count = 0;
 }
 
+void SeasonEffect::StoreUnseen() {
+  if (!liveKnown) return;
+  for (int k = 0; k < liveCount; ++k) {
+    SeasonParticle& p = particles[live[k]];
+    p.moveClock = liveClock[k];
+    p.y = liveY[k];
+  }
+}
+
 void SeasonEffect::Restart(int index, Rng& rng) {
+  StoreUnseen();
+  liveKnown = false;
+  RestartOne(index, rng);
+}
+
+void SeasonEffect::RestartOne(int index, Rng& rng) {
   int first = index, last = index;
   if (index == -1) {
     count = 0;
@@ -170,31 +194,252 @@ void SeasonEffect::UpdateFalling(Rng& shared, int slots) {
   shared = rng;
 }
 
-// The same draws as UpdateFalling, for particles nobody draws: a particle's drift and
-// animation decide no draw, its height (when it leaves) and move clock (when it turns) do.
-void SeasonEffect::UpdateFallingDrawsOnly(Rng& shared, int slots) {
-  Rng rng = shared;
-  for (int i = 0; i < slots; ++i) {
-    SeasonParticle& p = particles[i];
-    if (!p.active) continue;
-    int moveClock = p.moveClock + rng.Range(100);
-    p.y = static_cast<int16_t>(p.y + p.vy);
-    if (moveClock >= 1000) {
-      moveClock = 0;
-      p.dir = rng.Range(2) != 0;
-    }
-    p.moveClock = static_cast<int16_t>(moveClock);
-    if (p.y > 480) {
-      p.active = false;
-      if (count > 0) --count;
-      if (!cycleDone) {
-        shared = rng;
-        Restart(i, shared);
-        rng = shared;
-      }
+namespace {
+
+// The generator's states a few draws ahead, computed eight at a time: each lane jumps eight
+// draws at once (the jump's multiplier and increment are those of eight steps), instead of
+// one long chain of dependent multiplications. states[k] is the seed after k + 1 draws,
+// range100[k] the Range(100) that draw gives.
+constexpr uint32_t kLcgMul = 214013u, kLcgAdd = 2531011u;
+// The multiplier and increment of n steps at once.
+constexpr uint32_t JumpMul(int n) {
+  return n == 0 ? 1u : JumpMul(n - 1) * kLcgMul;
+}
+constexpr uint32_t JumpAdd(int n) {
+  return n == 0 ? 0u : JumpAdd(n - 1) * kLcgMul + kLcgAdd;
+}
+constexpr int kAheadBlock = 32;
+
+// Writes kAheadBlock states and their Range(100) from the eight lanes `next`, and moves the
+// lanes on past them. Range(100) = value * 100 >> 15 = value * 200 >> 16, the value being
+// bits 16-30 of the state.
+void ExtendPlain(uint32_t* states, int16_t* range100, uint32_t (&next)[8]) {
+#if defined(__SSE2__)
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 4));
+  const __m128i mul = _mm_set1_epi32(static_cast<int>(JumpMul(8)));
+  const __m128i add = _mm_set1_epi32(static_cast<int>(JumpAdd(8)));
+  const __m128i mask = _mm_set1_epi32(0x7fff);
+  // 32-bit products of four lanes from the two 64-bit products of even and odd lanes.
+  auto step = [&](__m128i v) {
+    const __m128i even = _mm_mul_epu32(v, mul);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), mul);
+    const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    return _mm_add_epi32(product, add);
+  };
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states + k), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states + k + 4), b);
+    const __m128i values = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), mask),
+                                           _mm_and_si128(_mm_srli_epi32(b, 16), mask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(range100 + k),
+                     _mm_mulhi_epu16(values, _mm_set1_epi16(200)));
+    a = step(a);
+    b = step(b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next + 4), b);
+#else
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    for (int j = 0; j < 8; ++j) {
+      states[k + j] = next[j];
+      range100[k + j] = static_cast<int16_t>((((next[j] >> 16) & 0x7fff) * 100) >> 15);
+      next[j] = next[j] * JumpMul(8) + JumpAdd(8);
     }
   }
-  shared = rng;
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TEAHOUSE_SEASON_AVX2 1
+// The same with eight lanes in one register and a true 32-bit multiplication.
+__attribute__((target("avx2"))) void ExtendAvx2(uint32_t* states, int16_t* range100,
+                                                uint32_t (&next)[8]) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(JumpMul(8)));
+  const __m256i add = _mm256_set1_epi32(static_cast<int>(JumpAdd(8)));
+  const __m256i mask = _mm256_set1_epi32(0x7fff);
+  for (int k = 0; k < kAheadBlock; k += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(states + k), v);
+    const __m256i values = _mm256_and_si256(_mm256_srli_epi32(v, 16), mask);
+    const __m128i packed =
+        _mm_packs_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(range100 + k),
+                     _mm_mulhi_epu16(packed, _mm_set1_epi16(200)));
+    v = _mm256_add_epi32(_mm256_mullo_epi32(v, mul), add);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(next), v);
+}
+#endif
+
+bool& WideDraws() {
+#if defined(TEAHOUSE_SEASON_AVX2)
+  static bool wide = __builtin_cpu_supports("avx2");
+#else
+  static bool wide = false;
+#endif
+  return wide;
+}
+
+struct DrawsAhead {
+  static constexpr int kSize = 2 * kSeasonParticles + kAheadBlock;
+  alignas(32) uint32_t states[kSize];
+  alignas(16) int16_t range100[kSize];
+  alignas(32) uint32_t next[8];  // the next eight states
+  int filled = 0;
+  bool wide = WideDraws();
+
+  // The look-ahead starts after `from`.
+  void Start(uint32_t from) {
+    static constexpr uint32_t kMuls[8] = {JumpMul(1), JumpMul(2), JumpMul(3), JumpMul(4),
+                                          JumpMul(5), JumpMul(6), JumpMul(7), JumpMul(8)};
+    static constexpr uint32_t kAdds[8] = {JumpAdd(1), JumpAdd(2), JumpAdd(3), JumpAdd(4),
+                                          JumpAdd(5), JumpAdd(6), JumpAdd(7), JumpAdd(8)};
+    filled = 0;
+    for (int j = 0; j < 8; ++j) next[j] = from * kMuls[j] + kAdds[j];
+  }
+  // Makes sure draws [0, count) are there.
+  void Reach(int count) {
+    while (filled < count) {
+#if defined(TEAHOUSE_SEASON_AVX2)
+      if (wide)
+        ExtendAvx2(states + filled, range100 + filled, next);
+      else
+#endif
+        ExtendPlain(states + filled, range100 + filled, next);
+      filled += kAheadBlock;
+    }
+  }
+  // Rng::Range(n) of the draw whose new state is `state`, for 0 <= n <= 65535.
+  static int Range(uint32_t state, int n) {
+    return static_cast<int>((static_cast<uint32_t>(n) * ((state >> 16) & 0x7fff)) >> 15);
+  }
+};
+
+}  // namespace
+
+bool SeasonEffect::UseWideDraws(bool wide) {
+#if defined(TEAHOUSE_SEASON_AVX2)
+  WideDraws() = wide && __builtin_cpu_supports("avx2");
+#else
+  WideDraws() = false;
+  (void)wide;
+#endif
+  return WideDraws();
+}
+
+// The same draws as UpdateFalling, for particles nobody draws: a particle's drift and
+// animation decide no draw, its height (when it leaves) and move clock (when it turns) do.
+// Only the active particles are visited, from their own compact arrays, and the draws'
+// values are worked out ahead of them: eight particles that neither turn nor leave take
+// eight draws in one go. A particle that leaves and starts again takes its draws from the
+// generator itself, and the look-ahead starts anew after it.
+void SeasonEffect::UpdateFallingDrawsOnly(Rng& rng, int slots) {
+  if (!liveKnown) {
+    liveCount = 0;
+    for (int i = 0; i < slots; ++i) {
+      const SeasonParticle& p = particles[i];
+      if (!p.active) continue;
+      live[liveCount] = static_cast<uint8_t>(i);
+      liveClock[liveCount] = p.moveClock;
+      liveY[liveCount] = p.y;
+      liveVy[liveCount] = p.vy;
+      ++liveCount;
+    }
+    liveKnown = true;
+  }
+  DrawsAhead ahead;
+  uint32_t before = rng.seed;  // the state before states[0]
+  ahead.Start(before);
+  int used = 0;          // draws taken from `ahead`
+  bool anyLeft = false;  // a particle left for good: its entry goes at the end
+  const int n = liveCount;
+  for (int j = 0; j < n;) {
+    ahead.Reach(used + 2 * kLanes);
+#if defined(__SSE2__)
+    if (j + kLanes <= n) {
+      const __m128i clock =
+          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(liveClock + j)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead.range100 + used)));
+      const __m128i y =
+          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(liveY + j)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(liveVy + j)));
+      const __m128i events = _mm_or_si128(_mm_cmpgt_epi16(clock, _mm_set1_epi16(999)),
+                                          _mm_cmpgt_epi16(y, _mm_set1_epi16(480)));
+      const int mask = _mm_movemask_epi8(events);
+      if (mask == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveClock + j), clock);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveY + j), y);
+        j += kLanes;
+        used += kLanes;
+        continue;
+      }
+      // The particles before the first that turns or leaves are done; that one is taken
+      // on its own below.
+      const int done = std::countr_zero(static_cast<unsigned>(mask)) / 2;
+      if (done > 0) {
+        __m128i* clockAt = reinterpret_cast<__m128i*>(liveClock + j);
+        __m128i* yAt = reinterpret_cast<__m128i*>(liveY + j);
+        const __m128i keep = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm_set1_epi16(static_cast<int16_t>(done)));
+        auto blend = [&](__m128i fresh, __m128i* at) {
+          const __m128i old = _mm_loadu_si128(at);
+          _mm_storeu_si128(at,
+                           _mm_or_si128(_mm_and_si128(keep, fresh), _mm_andnot_si128(keep, old)));
+        };
+        blend(clock, clockAt);
+        blend(y, yAt);
+        j += done;
+        used += done;
+      }
+    }
+#endif
+    // One particle at a time, as the plain update goes.
+    const int i = live[j];
+    int moveClock = liveClock[j] + ahead.range100[used++];
+    liveY[j] = static_cast<int16_t>(liveY[j] + liveVy[j]);
+    if (moveClock >= 1000) {
+      moveClock = 0;
+      particles[i].dir = DrawsAhead::Range(ahead.states[used++], 2) != 0;
+    }
+    liveClock[j] = static_cast<int16_t>(moveClock);
+    if (liveY[j] > 480) {
+      SeasonParticle& p = particles[i];
+      p.moveClock = liveClock[j];
+      p.y = liveY[j];
+      p.active = false;
+      if (count > 0) --count;
+      if (cycleDone) {
+        anyLeft = true;
+      } else {
+        rng.seed = used > 0 ? ahead.states[used - 1] : before;
+        rng.draws += static_cast<uint64_t>(used);
+        RestartOne(i, rng);
+        liveClock[j] = p.moveClock;
+        liveY[j] = p.y;
+        liveVy[j] = p.vy;
+        before = rng.seed;
+        used = 0;
+        ahead.Start(before);
+      }
+    }
+    ++j;
+  }
+  rng.seed = used > 0 ? ahead.states[used - 1] : before;
+  rng.draws += static_cast<uint64_t>(used);
+  if (anyLeft) {
+    int kept = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!particles[live[j]].active) continue;
+      live[kept] = live[j];
+      liveClock[kept] = liveClock[j];
+      liveY[kept] = liveY[j];
+      liveVy[kept] = liveVy[j];
+      ++kept;
+    }
+    liveCount = static_cast<uint16_t>(kept);
+  }
 }
 
 void SeasonEffect::Update(Rng& rng) {
@@ -208,9 +453,11 @@ void SeasonEffect::Update(Rng& rng) {
   // Only the first slots of the mode ever start (Restart(-1) clears the rest).
   const int slots = ParticlesFor(mode);
   if (mode == SEASON_SPRING || mode == SEASON_AUTUMN || mode == SEASON_WINTER) {
-    if (pictures)
+    if (pictures) {
+      StoreUnseen();
+      liveKnown = false;
       UpdateFalling(rng, slots);
-    else
+    } else
       UpdateFallingDrawsOnly(rng, slots);
     return;
   }
@@ -378,18 +625,26 @@ void Sparkles::Spawn(int x, int y, Rng& rng) {
     s.speed = 25;
     s.sprite = rng.Range(2) == 1 ? 1 : 2;
     s.active = true;
+    ++active;
     return;
   }
 }
 
 void Sparkles::Update() {
+  if (active == 0) return;
+  // Without branches: which slots are in flight is a coin toss for the predictor. A free
+  // slot's clock stays as it is.
   for (SparkleSlot& s : slots) {
-    if (!s.active) continue;
-    s.clock = static_cast<int16_t>(s.clock + s.speed);
-    if (s.clock >= 1000) s.active = false;
+    const bool on = s.active;
+    const int16_t clock = static_cast<int16_t>(s.clock + (on ? s.speed : 0));
+    const bool ends = on && clock >= 1000;
+    s.clock = clock;
+    s.active = on && !ends;
+    active -= ends ? 1 : 0;
   }
 }
 
 void Sparkles::Deactivate() {
   for (SparkleSlot& s : slots) s.active = false;
+  active = 0;
 }

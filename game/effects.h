@@ -49,6 +49,15 @@ struct SeasonEffect {
   // what decides their draws from Rng (height, move clock, direction), not their drift or
   // animation. The draws, and so every board, are the same either way.
   bool pictures = true;
+  // The unseen update keeps the active particles' move clocks, heights and speeds here, in
+  // slot order, while `liveKnown`; StoreUnseen writes them back into `particles`.
+  static constexpr int kLanes = 8;
+  uint8_t live[kSeasonParticles] = {};
+  int16_t liveClock[kSeasonParticles + kLanes] = {};
+  int16_t liveY[kSeasonParticles + kLanes] = {};
+  int16_t liveVy[kSeasonParticles + kLanes] = {};
+  uint16_t liveCount = 0;
+  bool liveKnown = false;
 
   static int ParticlesFor(uint8_t mode);
   void SetSeason(uint8_t newMode, Rng& rng);
@@ -56,8 +65,15 @@ struct SeasonEffect {
   void Restart(int index, Rng& rng);
   void Update(Rng& rng);
   void Deactivate();
+  // Brings `particles` up to date after unseen updates (their heights and move clocks).
+  void StoreUnseen();
+  // The unseen update computes its draws with the machine's widest vectors (AVX2 where
+  // present); false keeps to the narrow ones. Returns whether wide ones are now used.
+  // For tests, which compare both with the plain update.
+  static bool UseWideDraws(bool wide);
 
  private:
+  void RestartOne(int index, Rng& rng);
   void UpdateFalling(Rng& rng, int slots);
   void UpdateFallingDrawsOnly(Rng& rng, int slots);
 };
@@ -101,6 +117,7 @@ struct SparkleSlot {
 };
 struct Sparkles {
   SparkleSlot slots[kSparkleSlots];
+  int active = 0;  // slots in flight
   void Spawn(int x, int y, Rng& rng);
   void Update();
   void Deactivate();

@@ -1,17 +1,82 @@
 // Refilling the spawn cells, pieces falling straight down and sliding diagonally.
+#include <bit>
 #include <cstdlib>
 
 #include "game/rules.h"
 
+namespace {
+
+bool Movable(const Cell& cell) {
+  return cell.piece != 0 ? cell.lock == 0 && cell.kind != CELL_HOLE : cell.bonus == BONUS_TRASH;
+}
+bool Free(const Cell& cell) {
+  return cell.piece == 0 && cell.kind != CELL_HOLE && cell.bonus != BONUS_TRASH;
+}
+bool EmptySpawn(const Cell& cell) {
+  return cell.kind == CELL_SPAWN && cell.piece == 0;
+}
+
+// Sets or clears one column's bit of the three masks from the cell as it now stands.
+void UpdateMasks(FallMasks& m, const Board& b, int column, int row) {
+  const Cell& t = b.CellAt(column, row);
+  const Point home = b.HomePosition(column, row);
+  const uint32_t bit = 1u << column;
+  const bool away = Movable(t) && (t.x != home.x || t.y != home.y);
+  const bool free = Free(t);
+  m.away[row] = (m.away[row] & ~bit) | (away ? bit : 0u);
+  m.open[row] = (m.open[row] & ~bit) | (free ? bit : 0u);
+  m.slideInto[row] = (m.slideInto[row] & ~bit) | (free && t.kind != CELL_SPAWN ? bit : 0u);
+  m.emptySpawn[row] = (m.emptySpawn[row] & ~bit) | (EmptySpawn(t) ? bit : 0u);
+}
+
+void ComputeMasks(FallMasks& m, const Board& b) {
+  const std::span<const Cell, kCells> cells = b.Cells();
+  for (int r = 0; r < kRows; ++r) {
+    const int homeY = b.boardTop + kCellPitch * r;
+    uint32_t a = 0, o = 0, s = 0, e = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& t = cells[CellIndex(c, r)];
+      const bool home = t.x == b.boardLeft + kCellPitch * c && t.y == homeY;
+      const bool free = Free(t);
+      a |= static_cast<uint32_t>(Movable(t) && !home) << c;
+      o |= static_cast<uint32_t>(free) << c;
+      s |= static_cast<uint32_t>(free && t.kind != CELL_SPAWN) << c;
+      e |= static_cast<uint32_t>(EmptySpawn(t)) << c;
+    }
+    m.away[r] = a;
+    m.open[r] = o;
+    m.slideInto[r] = s;
+    m.emptySpawn[r] = e;
+  }
+  m.revision = b.Revision();
+  m.valid = true;
+}
+
+}  // namespace
+
 void RefillSpawnCells(GameState& g) {
-  for (int i = 0; i < kCells; ++i) {
-    const Cell& seen = g.board.Cells()[i];
-    if (seen.kind != CELL_SPAWN || seen.piece != 0) continue;
+  auto fill = [&g](int column, int row) {
     const DrawnPiece drawn = DrawPiece(g);
-    Cell& cell = g.board.EditCells()[i];
+    Cell& cell = g.board.CellAt(column, row);
     cell.piece = drawn.kind;
     cell.bonus = drawn.bonus;
+  };
+  FallMasks& m = g.fall;
+  if (!m.Holds(g.board)) {
+    for (int i = 0; i < kCells; ++i)
+      if (EmptySpawn(g.board.Cells()[i])) fill(i % kColumns, i / kColumns);
+    return;
   }
+  // Gravity's masks name the empty spawn cells; they are filled in the same order, and the
+  // masks follow.
+  for (int r = 0; r < kRows; ++r) {
+    for (uint32_t bits = m.emptySpawn[r]; bits != 0; bits &= bits - 1) {
+      const int c = std::countr_zero(bits);
+      fill(c, r);
+      UpdateMasks(m, g.board, c, r);
+    }
+  }
+  m.revision = g.board.Revision();
 }
 
 namespace {
@@ -94,51 +159,49 @@ bool ApplyGravity(GameState& g) {
   Board& b = g.board;
   const Board& view = b;
   const int speed = g.quakeActive ? 1 : 8;
+  // Only the cells of the masks and the ones beside an open cell below can move; the
+  // others are left alone, in the same row-by-row, left-to-right order.
+  FallMasks& m = g.fall;
+  if (!m.Holds(b)) ComputeMasks(m, view);
+  uint32_t* away = m.away;
+  constexpr uint32_t kRowBits = (1u << kColumns) - 1;
   bool moved = false;
   for (int r = 0; r < kRows; ++r) {
-    // The open cells of the row below, where a piece of this row could fall or slide. While
-    // this row is visited only its own moves fill them (the bits are cleared then), and
-    // nothing empties them; a row over a full one only brings its moving pieces home.
-    uint32_t slideOpen = 0;
-    bool anyOpen = false;
-    if (r < kRows - 1) {
-      for (int c = 0; c < kColumns; ++c) {
-        const Cell& t = view.CellAt(c, r + 1);
-        if (t.piece == 0 && t.kind != CELL_HOLE && t.bonus != BONUS_TRASH) {
-          anyOpen = true;
-          if (t.kind != CELL_SPAWN) slideOpen |= 1u << c;
-        }
-      }
-    }
+    // The open cells of the row below. While this row is visited only its own moves fill
+    // them (the bits are cleared then), and nothing empties them.
+    const uint32_t openBelow = r < kRows - 1 ? m.open[r + 1] : 0;
+    uint32_t slideOpen = r < kRows - 1 ? m.slideInto[r + 1] : 0;
+    uint32_t todo = (away[r] | openBelow | slideOpen << 1 | slideOpen >> 1) & kRowBits;
     const int homeY = b.boardTop + kCellPitch * r;
-    for (int c = 0; c < kColumns; ++c) {
+    while (todo != 0) {
+      const int c = std::countr_zero(todo);
+      todo &= todo - 1;
       const Cell& cell = view.CellAt(c, r);
       const int homeX = b.boardLeft + kCellPitch * c;
-      const bool atHome = cell.x == homeX && cell.y == homeY;
-      // At home with nothing open below there is nothing to do, whatever the cell holds.
-      if (atHome && !anyOpen) continue;  // also the bottom row, which never moves
-      const bool movable =
-          cell.piece != 0 ? cell.lock == 0 && cell.kind != CELL_HOLE : cell.bonus == BONUS_TRASH;
-      if (!movable) continue;
-      if (!atHome) {
+      if (!Movable(cell)) continue;
+      if (cell.x != homeX || cell.y != homeY) {
         Cell& moving = b.CellAt(c, r);
         MoveToward(moving.x, homeX, speed, g.quakeActive);
         MoveToward(moving.y, homeY, speed, g.quakeActive);
+        if (moving.x == homeX && moving.y == homeY) away[r] &= ~(1u << c);
         moved = true;
         continue;
       }
+      if (r == kRows - 1) continue;  // the bottom row only brings its pieces home
       const Cell& below = view.CellAt(c, r + 1);
       if (below.lock == 0 && below.kind != CELL_HOLE && below.piece == 0 &&
           below.bonus != BONUS_TRASH) {
         MoveInto(b, c, r, c, r + 1);
         slideOpen &= ~(1u << c);
+        UpdateMasks(m, view, c, r);
+        UpdateMasks(m, view, c, r + 1);
         moved = true;
         continue;
       }
       if (!(below.kind == CELL_HOLE || below.piece != 0 || below.bonus == BONUS_TRASH)) continue;
       const bool openLeft = c > 0 && ((slideOpen >> (c - 1)) & 1u) != 0;
       const bool openRight = c < kColumns - 1 && ((slideOpen >> (c + 1)) & 1u) != 0;
-      if (!openLeft && !openRight) continue;  // the common case of a board at rest
+      if (!openLeft && !openRight) continue;
       auto slidePossible = [&](int side) {
         const int sc = c + side;
         if (!(side < 0 ? openLeft : openRight)) return false;
@@ -165,9 +228,12 @@ bool ApplyGravity(GameState& g) {
       if (side != 0) {
         MoveInto(b, c, r, c + side, r + 1);
         slideOpen &= ~(1u << (c + side));
+        UpdateMasks(m, view, c, r);
+        UpdateMasks(m, view, c + side, r + 1);
         moved = true;
       }
     }
   }
+  m.revision = b.Revision();
   return moved;
 }

@@ -1,4 +1,6 @@
 // Finding the lines on the board, removing the marked cells, the pause after a removal.
+#include <bit>
+
 #include "game/rules.h"
 
 namespace {
@@ -7,15 +9,72 @@ bool StopsRun(const Cell& cell) {
   return cell.bonus == BONUS_TRASH || cell.kind == CELL_SPAWN || cell.kind == CELL_HOLE;
 }
 
+// The cells of each row (one bit a column) where the scan can find something: those from
+// which a line of `minLength` may run to the right or down, and the empty trash. A line
+// runs from a cell when its cells are all of one kind or MULTICOLOR, not all MULTICOLOR, and
+// none stops a run; the bit masks of each kind's cells find those starts for all columns
+// at once. The scan visits no other cell, as the others can mark nothing.
+void CellsToVisit(const Board& board, int minLength, uint32_t (&visit)[kRows]) {
+  constexpr int kKinds = 16;  // piece kinds the masks cover; others are visited everywhere
+  uint32_t kindRows[kKinds][kRows] = {};
+  uint32_t multicolor[kRows] = {}, trash[kRows] = {};
+  uint32_t kinds = 0;
+  bool otherKinds = false;
+  const std::span<const Cell, kCells> cells = board.Cells();
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = cells[CellIndex(c, r)];
+      const uint32_t bit = 1u << c;
+      if (cell.kind != CELL_HOLE && cell.piece == 0 && cell.bonus == BONUS_TRASH) trash[r] |= bit;
+      if (StopsRun(cell)) continue;
+      if (cell.bonus == BONUS_MULTICOLOR) {
+        multicolor[r] |= bit;
+      } else if (cell.piece > 0 && cell.piece < kKinds) {
+        kindRows[cell.piece][r] |= bit;
+        kinds |= 1u << cell.piece;
+      } else if (cell.piece != 0) {
+        otherKinds = true;
+      }
+    }
+  }
+  constexpr uint32_t kAll = (1u << kColumns) - 1;
+  for (int r = 0; r < kRows; ++r) {
+    if (otherKinds || minLength < 1) {
+      visit[r] = otherKinds ? kAll : trash[r];
+      continue;
+    }
+    // Starts whose cells are all MULTICOLOR run nothing.
+    uint32_t allMulticolorAcross = multicolor[r], allMulticolorDown = multicolor[r];
+    for (int k = 1; k < minLength; ++k) {
+      allMulticolorAcross &= multicolor[r] >> k;
+      allMulticolorDown &= r + k < kRows ? multicolor[r + k] : 0;
+    }
+    uint32_t starts = 0;
+    for (uint32_t left = kinds; left != 0; left &= left - 1) {
+      const uint32_t(&rows)[kRows] = kindRows[std::countr_zero(left)];
+      const uint32_t here = rows[r] | multicolor[r];
+      uint32_t across = here, down = here;
+      for (int k = 1; k < minLength; ++k) {
+        across &= here >> k;
+        down &= r + k < kRows ? rows[r + k] | multicolor[r + k] : 0;
+      }
+      starts |= (across & ~allMulticolorAcross) | (down & ~allMulticolorDown);
+    }
+    visit[r] = starts | trash[r];
+  }
+}
+
 // Reads the cells and writes only the marks, so a scan is no change of the board.
 struct RunScan {
   const Board& board;
   uint8_t (&marks)[kCells];
   GameState* game;  // null: no effects
   CellPos bomb;
+  bool found = false;  // a cell was marked
 
   void Mark(int c, int r, const Cell& cell, int runKind) {
     marks[CellIndex(c, r)] = 1;
+    found = true;
     if (!game || cell.piece != runKind) return;
     if (cell.bonus == BONUS_QUAKE) StartQuake(*game);
     if (cell.bonus == BONUS_BOMB) bomb = {c, r};
@@ -51,14 +110,19 @@ struct RunScan {
   }
 
   void Scan(int minLength) {
+    uint32_t visit[kRows];
+    CellsToVisit(board, minLength, visit);
     for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
+      for (uint32_t bits = visit[r]; bits != 0; bits &= bits - 1) {
+        const int c = std::countr_zero(bits);
         const Cell& cell = board.CellAt(c, r);
         if (cell.kind == CELL_HOLE) continue;
         if (cell.piece == 0) {
           if (cell.bonus == BONUS_TRASH &&
-              (r == kRows - 1 || board.CellAt(c, r + 1).kind == CELL_HOLE))
+              (r == kRows - 1 || board.CellAt(c, r + 1).kind == CELL_HOLE)) {
             marks[CellIndex(c, r)] = 1;
+            found = true;
+          }
           continue;
         }
         Run(c, r, 1, 0, minLength);
@@ -71,8 +135,10 @@ struct RunScan {
 }  // namespace
 
 void DetectMatches(GameState& g, int minLength, bool withEffects) {
+  if (g.quietScan.Holds(g.board, minLength)) return;
   RunScan scan{g.board, g.board.marks, withEffects ? &g : nullptr, {}};
   scan.Scan(minLength);
+  if (!scan.found) g.quietScan = {g.board.Revision(), minLength, true};
   if (withEffects && scan.bomb.IsSet()) Explode(g, scan.bomb.column, scan.bomb.row);
 }
 

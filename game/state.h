@@ -213,8 +213,38 @@ struct IdleBoardCache {
   bool Holds(const Board& board) const { return valid && revision == board.Revision(); }
 };
 
+// Gravity's view of the board, one bit a column per row, kept from one gravity step to the
+// next while the board's revision stands (gravity and the refill keep it up to date): the
+// movable pieces away from their home, the open cells a piece can fall into and, of those,
+// the ones a piece may slide into (not spawn cells); and the empty spawn cells the refill
+// fills. Like the idle cache, never out of date.
+struct FallMasks {
+  uint64_t revision = 0;
+  bool valid = false;
+  uint32_t away[kRows] = {};
+  uint32_t open[kRows] = {};
+  uint32_t slideInto[kRows] = {};
+  uint32_t emptySpawn[kRows] = {};
+
+  bool Holds(const Board& board) const { return valid && revision == board.Revision(); }
+};
+
+// The last run scan that found nothing, by the board's revision and the line length: a scan
+// of the same cells finds nothing again, and changes nothing.
+struct QuietScan {
+  uint64_t revision = 0;
+  int32_t minLength = 0;
+  bool valid = false;
+
+  bool Holds(const Board& board, int length) const {
+    return valid && revision == board.Revision() && minLength == length;
+  }
+};
+
 struct GameState : RunState, LevelState {
   IdleBoardCache idle;
+  FallMasks fall;
+  QuietScan quietScan;
 
   bool IsTimedLevel() const { return gameType == GAME_ARCADE || bonusLevel; }
   bool IsTutorial() const { return levelNumber == 1 && !tutorialPassed; }

@@ -1,4 +1,5 @@
 // Selection, swaps and their animation, and the search for possible moves.
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -206,14 +207,91 @@ struct MoveGrid {
   }
 };
 
+// The cells of each row (one bit a column) that may have a move: a piece that, swapped
+// with a neighbour, may make a line, or whose neighbour may. For a piece of kind k, the
+// lines through its new cell are found with bit masks of the cells of kind k or MULTICOLOR
+// for all columns at once; MULTICOLOR pieces and their neighbours are always taken, and a
+// board with kinds the masks do not cover is taken whole. The search tests only these.
+void CellsWithMoves(const MoveGrid& grid, uint32_t (&cells)[kRows]) {
+  constexpr int kKinds = 16;
+  constexpr uint32_t kAll = (1u << kColumns) - 1;
+  uint32_t movable[kRows] = {}, multi[kRows] = {}, inPlay[kRows] = {};
+  uint32_t kindRows[kKinds][kRows] = {};
+  uint32_t kinds = 0;
+  bool otherKinds = false;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const int i = MoveGrid::At(c, r);
+      const uint32_t bit = 1u << c;
+      if (grid.movable[i]) movable[r] |= bit;
+      if (grid.multi[i]) multi[r] |= bit;
+      if (!grid.inPlay[i]) continue;
+      inPlay[r] |= bit;
+      const int k = grid.piece[i];
+      if (k > 0 && k < kKinds) {
+        kindRows[k][r] |= bit;
+        kinds |= 1u << k;
+      } else if (k != 0) {
+        otherKinds = true;
+      }
+    }
+  }
+  if (otherKinds) {
+    for (uint32_t& row : cells) row = kAll;
+    return;
+  }
+  auto at = [](const uint32_t(&rows)[kRows], int r) { return r >= 0 && r < kRows ? rows[r] : 0u; };
+  // moveFrom[d][r]: the pieces (not MULTICOLOR) that may make a line moved one cell in d.
+  uint32_t moveFrom[4][kRows] = {};
+  for (uint32_t left = kinds; left != 0; left &= left - 1) {
+    const uint32_t(&own)[kRows] = kindRows[std::countr_zero(left)];
+    uint32_t match[kRows];  // in play and of this kind or MULTICOLOR
+    for (int r = 0; r < kRows; ++r) match[r] = inPlay[r] & (own[r] | multi[r]);
+    for (int r = 0; r < kRows; ++r) {
+      const uint32_t pieces = own[r] & movable[r] & ~multi[r];
+      if (pieces == 0) continue;
+      const uint32_t m0 = match[r], up1 = at(match, r - 1), up2 = at(match, r - 2),
+                     up3 = at(match, r - 3), dn1 = at(match, r + 1), dn2 = at(match, r + 2),
+                     dn3 = at(match, r + 3);
+      // Across: the new cell is one column over; a line runs on beyond it or crosses it.
+      const uint32_t right = (m0 >> 2 & m0 >> 3) | (up1 >> 1 & dn1 >> 1) | (up1 >> 1 & up2 >> 1) |
+                             (dn1 >> 1 & dn2 >> 1);
+      const uint32_t leftward = (m0 << 2 & m0 << 3) | (up1 << 1 & dn1 << 1) |
+                                (up1 << 1 & up2 << 1) | (dn1 << 1 & dn2 << 1);
+      // Down and up: the new cell is one row over.
+      const uint32_t down =
+          (dn2 & dn3) | (dn1 << 1 & dn1 >> 1) | (dn1 << 1 & dn1 << 2) | (dn1 >> 1 & dn1 >> 2);
+      const uint32_t upward =
+          (up2 & up3) | (up1 << 1 & up1 >> 1) | (up1 << 1 & up1 << 2) | (up1 >> 1 & up1 >> 2);
+      moveFrom[DIR_LEFT][r] |= pieces & movable[r] << 1 & leftward;
+      moveFrom[DIR_RIGHT][r] |= pieces & movable[r] >> 1 & right;
+      moveFrom[DIR_UP][r] |= pieces & at(movable, r - 1) & upward;
+      moveFrom[DIR_DOWN][r] |= pieces & at(movable, r + 1) & down;
+    }
+  }
+  for (int r = 0; r < kRows; ++r) {
+    // A cell has a move when it moves, or when its neighbour moves into it.
+    uint32_t any = moveFrom[DIR_LEFT][r] | moveFrom[DIR_RIGHT][r] | moveFrom[DIR_UP][r] |
+                   moveFrom[DIR_DOWN][r];
+    any |= moveFrom[DIR_LEFT][r] >> 1 | moveFrom[DIR_RIGHT][r] << 1;
+    any |= at(moveFrom[DIR_UP], r + 1) | at(moveFrom[DIR_DOWN], r - 1);
+    const uint32_t near =
+        multi[r] | multi[r] << 1 | multi[r] >> 1 | at(multi, r - 1) | at(multi, r + 1);
+    cells[r] = (any | near) & kAll;
+  }
+}
+
 }  // namespace
 
 int ListMoves(const Board& b, SwapPair (&moves)[kMaxMoves]) {
   const MoveGrid grid(b);
   static const int offsets[4] = {-1, 1, -MoveGrid::kWidth, MoveGrid::kWidth};
+  uint32_t candidates[kRows];
+  CellsWithMoves(grid, candidates);
   int n = 0;
   for (int r = 0; r < kRows && n < kMaxMoves; ++r) {
-    for (int c = 0; c < kColumns && n < kMaxMoves; ++c) {
+    for (uint32_t bits = candidates[r]; bits != 0 && n < kMaxMoves; bits &= bits - 1) {
+      const int c = std::countr_zero(bits);
       const int from = MoveGrid::At(c, r);
       if (!grid.movable[from]) continue;  // every test of this cell needs it movable
       for (int d : {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN}) {

@@ -272,12 +272,21 @@ class Sdl final : public Services {
   }
 
   void SetFullScreen(bool fullScreen) override {
+    const bool wasFullScreen = fullScreen_;
     fullScreen_ = fullScreen;
     WaitRenderer();
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       Log("full screen: %s (staying in a window)\n", SDL_GetError());
       fullScreen_ = false;
+      return;
+    }
+    if (wasFullScreen && !fullScreen && !maximized_ && normal_.width > 0 && normal_.height > 0) {
+      // Back in a window at the size and place it had. Without a window manager the system
+      // leaves the window's size as the desktop's: the picture would be fitted into a size
+      // the window no longer has, and game.ini would keep it as the player's own.
+      SDL_SetWindowSize(window_, normal_.width, normal_.height);
+      PlaceOuterCorner(normal_.x, normal_.y);
     }
   }
   bool IsFullScreen() override { return fullScreen_; }

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/log.h"
+#include "content/hud.h"
 #include "game/board.h"
 #include "gfx/display.h"
+#include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
 #include "gfx/state.h"
@@ -167,6 +172,58 @@ TEST_F(ResourceSet, ReleaseSavesTheProfileLast) {
   ReleaseGameResources();  // nothing loaded: nothing released, nothing saved
   EXPECT_EQ(saves, 1);
   SetSaveProfileHook(nullptr);
+}
+
+// The level number, the time or moves and the score stand inside the HUD column that every
+// level's scene draws at the right (x 488 to 605, the calm part the scenes keep free), with
+// the widest values a player meets: nothing pokes out over the column's border.
+TEST_F(ResourceSet, TheHudTextsStayInsideTheirColumn) {
+  LoadGameResources();
+  const GameResources& r = Resources();
+  HudPictures pictures;
+  Font* font = pictures.menu.get();
+  ASSERT_NE(font, nullptr);
+  TimeDisplay time;
+  time.x = r.timer.x;
+  time.y = r.timer.y;
+  time.minutes = 59;
+  time.secondsPart = 59;
+  std::memcpy(time.label, r.arcadeText, sizeof time.label);
+  ScoreDisplay score;
+  score.x = r.scores.x;
+  score.y = r.scores.y;
+  score.value = 99999;
+  std::memcpy(score.label, r.scoresText, sizeof score.label);
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"level number", [&] { DrawLevelNumber(font, r.levelnum, r.levelnumText, 40); }},
+      {"time left", [&] { time.Draw(font); }},
+      {"moves left", [&] { DrawMovesLeft(font, r.timer, r.puzzleText, 999); }},
+      {"score", [&] { score.Draw(font); }},
+  };
+  constexpr int kColumnLeft = 488, kColumnEnd = 606;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grFillRect(0, 0, 640, 480, 0xFF000000);
+    c.draw();
+    Sprite* screen = grGetScreen();
+    grLock(screen);
+    int left = 640, right = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (screen->pixels[size_t(y) * (screen->pitch / 2) + x] != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    grUnlock(screen);
+    ASSERT_GE(right, 0) << "nothing drawn";
+    EXPECT_GE(left, kColumnLeft) << "starts left of the column";
+    EXPECT_LT(right, kColumnEnd) << "ends right of the column";
+  }
+  ReleaseGameResources();
 }
 
 }  // namespace

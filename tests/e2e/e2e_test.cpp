@@ -606,6 +606,36 @@ TEST_F(E2EWindow, WindowPlaceAndSizeComeBackWhateverTheScale) {
   }
 }
 
+// Full screen and back, with F11 or with Alt+Enter, brings the window back at its size (and
+// centred), so that game.ini gains no size of the player's own: the desktop's size once came
+// back as the window's, and the picture was fitted into a size the window no longer had.
+TEST_F(E2EWindow, FullScreenAndBackLeavesTheWindowAsItWas) {
+  struct Case {
+    const char* what;
+    const char* toggle;  // script lines that switch once
+  } cases[] = {
+      {"F11", "key tap 122\n"},
+      {"Alt+Enter", "key down 18\nkey tap 13\nkey up 18\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir =
+        MakeWorkDir("f" + std::to_string(n++),
+                    // Centred, as on a first start: coming back centred, it does not move.
+                    "[main]\nname=TeahouseE2E\nx=-1\ny=-1\nxs=640\nys=480\n"
+                    "AlwaysActive=1\nMinimize=0\nFullScreen=0\n");
+    const std::string script =
+        std::string("wait 500\n") + c.toggle + "wait 800\n" + c.toggle + "wait 800\nquit\n";
+    EXPECT_EQ(Run(dir, script, {"--scale", "1", "--window"}, true), 0) << ReadFile(dir + ".err");
+    std::map<std::string, std::string> keys;
+    for (const auto& [k, v] : Keys(ReadFile(dir + "/game.ini"))) keys[k] = v;
+    EXPECT_EQ(keys["FullScreen"], "0");
+    EXPECT_EQ(keys.count("WindowWidth"), 0u)
+        << "the window came back " << keys["WindowWidth"] << " x " << keys["WindowHeight"];
+  }
+}
+
 // ---- What the X server shows ------------------------------------------------------------
 
 using Picture = xwindow::Picture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -376,4 +377,73 @@ TEST(Driver, ReadyOnlyOnABoardAtRest) {
   EXPECT_GE(readyChecks, 8);
   EXPECT_GE(removals, 4) << "the swaps removed lines, so removal pauses were passed";
   EXPECT_GE(erases, 1);
+}
+
+namespace {
+
+// What a writer to a FILE* wrote.
+template <typename Write>
+std::string Captured(Write write) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  if (!f) return {};
+  write(f);
+  std::fclose(f);
+  std::string out(text, size);
+  std::free(text);
+  return out;
+}
+
+}  // namespace
+
+// Every layer of a cell has its character: kind, lock, piece (upper case away from its
+// cell), bonus; an empty hole is blank and the row ends at its last cell.
+TEST(BoardGrid, ShowsEveryLayerOfACell) {
+  GameState g;
+  StartPlay(g, {"S2-ABCDEFGHI.", "JKa"});
+  Board& b = g.board;
+  b.CellAt(0, 0).piece = PIECE_PITCHER;  // a spawn cell with its next piece
+  b.CellAt(1, 0).lock = 2;
+  b.CellAt(3, 0).lock = 1;
+  const int bonuses[] = {BONUS_X2,         BONUS_X3,        BONUS_BOMB,
+                         BONUS_MULTICOLOR, BONUS_TRASH,     BONUS_RANDOM,
+                         BONUS_QUAKE,      BONUS_TIME_MOVE, 42};
+  for (int i = 0; i < 9; ++i) b.CellAt(3 + i, 0).bonus = bonuses[i];
+  b.CellAt(4, 0).y -= 20;     // falling into its cell
+  b.CellAt(0, 1).piece = 12;  // no such kind
+  b.CellAt(1, 1).kind = 9;    // nor such a cell
+  const std::string grid = Captured([&](std::FILE* f) { WriteBoardGrid(b, f); });
+  std::istringstream lines(grid);
+  std::string header, row0, row1, row2;
+  std::getline(lines, header);
+  std::getline(lines, row0);
+  std::getline(lines, row1);
+  std::getline(lines, row2);
+  EXPECT_EQ(header, "board");
+  EXPECT_EQ(row0, " 0 S.k. 22.. 0... 11ax 1.BX 1.cb 1.dm 1.et 1.fr 1.gq 1.hT 1.i?");
+  EXPECT_EQ(row1, " 1 1.?. ?.k. 0.a.");
+  EXPECT_EQ(row2, " 2");
+}
+
+// A trace with --board shows the board as built: the fixture's locks, double and broken
+// cells before the first piece falls in.
+TEST(BoardGrid, ATraceShowsTheBoardAsAGrid) {
+  ResReset();
+  const HeadlessSetup setup = FixtureSetup("arcade.ini", GAME_ARCADE);
+  TraceOptions options;
+  options.grid = true;
+  options.maxSteps = 1;
+  const std::string trace = Captured([&](std::FILE* f) { RunTrace(setup, 2, 4, {}, options, f); });
+  const std::string step0 = trace.substr(0, trace.find("\nstep 1 "));
+  EXPECT_NE(step0.find("\nboard\n 0      S... S... S... S... S... S... S... S... S... S... S...\n"),
+            std::string::npos)
+      << step0;
+  EXPECT_NE(step0.find("\n 3      1... 11f. 11k. 1... 1... 1... 1... 1... 12k. 12i. 1...\n"),
+            std::string::npos)
+      << step0;
+  EXPECT_NE(step0.find("\n 5      1... 1... 1... 1...           1... 1... 1... 1... 1...\n"),
+            std::string::npos)
+      << step0;
+  EXPECT_EQ(step0.find("\ncell "), std::string::npos) << "the grid replaces the cell lines";
 }

@@ -258,31 +258,68 @@ TEST(SeasonEffect, FallingSeasonsMatchThePlainAlgorithm) {
 }
 
 // Unseen particles keep only what decides their draws; the sequence, and which particles
-// are in flight, stay those of the full update through restarts and the empty minute.
+// are in flight, stay those of the full update through restarts and the empty minute. They
+// are kept aside from `particles`: switching the pictures on, or restarting one particle
+// from outside, must carry on from where they are, not from stale copies (those cases look
+// at the particles only at the end, so that nothing but the switch brings them up to date).
 TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
-  for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
-    SeasonEffect seen, unseen;
-    unseen.pictures = false;
-    Rng a, b;
-    a.Seed(91);
-    b.Seed(91);
-    seen.SetSeason(mode, a);
-    unseen.SetSeason(mode, b);
-    for (int step = 0; step < 12000; ++step) {
-      seen.Update(a);
-      unseen.Update(b);
-      ASSERT_EQ(a.seed, b.seed) << "mode " << int(mode) << " step " << step;
-      ASSERT_EQ(a.draws, b.draws);
-      ASSERT_EQ(seen.count, unseen.count);
-      ASSERT_EQ(seen.cycleTimer, unseen.cycleTimer);
-      for (int i = 0; i < kSeasonParticles; ++i) {
-        const SeasonParticle &p = seen.particles[i], &q = unseen.particles[i];
-        ASSERT_TRUE(p.y == q.y && p.moveClock == q.moveClock && p.dir == q.dir &&
-                    p.active == q.active)
-            << "mode " << int(mode) << " step " << step << " particle " << i;
+  enum Change { NONE, PICTURES_SWITCHED, RESTART_ONE };
+  struct Case {
+    const char* name;
+    Change change;
+    uint32_t seed;
+    int steps;
+  };
+  const Case cases[] = {
+      {"plain run", NONE, 91, 12000},
+      {"pictures switched on and off", PICTURES_SWITCHED, 5, 3000},
+      {"a particle restarted from outside", RESTART_ONE, 5, 3000},
+  };
+  // Every width of the draws' look-ahead the machine offers (the narrow one everywhere).
+  const bool wideOffered = SeasonEffect::UseWideDraws(true);
+  for (const bool wide : {false, true}) {
+    if (wide && !wideOffered) continue;  // the machine has one width only
+    SeasonEffect::UseWideDraws(wide);
+    for (const Case& test : cases) {
+      for (uint8_t mode : {SEASON_SPRING, SEASON_AUTUMN, SEASON_WINTER}) {
+        SeasonEffect seen, unseen;
+        unseen.pictures = false;
+        Rng a, b;
+        a.Seed(test.seed);
+        b.Seed(test.seed);
+        seen.SetSeason(mode, a);
+        unseen.SetSeason(mode, b);
+        auto sameParticles = [&](int step) {
+          unseen.StoreUnseen();
+          for (int i = 0; i < kSeasonParticles; ++i) {
+            const SeasonParticle &p = seen.particles[i], &q = unseen.particles[i];
+            ASSERT_TRUE(p.y == q.y && p.moveClock == q.moveClock && p.dir == q.dir &&
+                        p.active == q.active)
+                << test.name << ", mode " << int(mode) << (wide ? ", wide" : ", narrow") << " step "
+                << step << " particle " << i;
+          }
+        };
+        for (int step = 0; step < test.steps; ++step) {
+          if (step % 700 == 350 && test.change == PICTURES_SWITCHED)
+            unseen.pictures = !unseen.pictures;
+          if (step % 700 == 350 && test.change == RESTART_ONE) {
+            seen.Restart(step % 7, a);
+            unseen.Restart(step % 7, b);
+          }
+          seen.Update(a);
+          unseen.Update(b);
+          ASSERT_EQ(a.seed, b.seed) << test.name << ", mode " << int(mode)
+                                    << (wide ? ", wide" : ", narrow") << " step " << step;
+          ASSERT_EQ(a.draws, b.draws);
+          ASSERT_EQ(seen.count, unseen.count);
+          ASSERT_EQ(seen.cycleTimer, unseen.cycleTimer);
+          if (test.change == NONE) sameParticles(step);
+        }
+        sameParticles(test.steps);
       }
     }
   }
+  SeasonEffect::UseWideDraws(true);
 }
 
 // What one firing of the RANDOM change draws: the pick is drawn whenever there is a RANDOM

@@ -189,18 +189,35 @@ TEST(ApplyGravity, MatchesThePlainAlgorithmOnRandomBoards) {
         const Point home = b.HomePosition(c, r);
         cell.x = home.x;
         cell.y = home.y - (rng.Range(100) < 10 ? 1 + rng.Range(30) : 0);
+        // Now and then a piece still on its way in from the side (a slide).
+        if (round % 3 == 0 && rng.Range(100) < 8)
+          cell.x += rng.Range(2) ? 1 + rng.Range(33) : -1 - rng.Range(33);
       }
     g.quakeActive = round % 7 == 0;
     g.slideToggle = round % 2 == 1;
+    // Half the rounds refill the spawn cells between steps as play does (gravity keeps what
+    // it knows of the board across steps, and the refill must keep that true); now and then
+    // a cell changes behind gravity's back.
+    const bool refills = round % 2 == 0;
+    for (int i = 0; i < kLevelPieceSlots; ++i) b.levelPieces[i] = 1 + i;
     GameState plain = g;
     for (int step = 0; step < 40; ++step) {
+      if (refills) {
+        RefillSpawnCells(g);
+        RefillSpawnCells(plain);
+      }
+      if (step % 11 == 10) {
+        const int c = step % kColumns, r = kRows - 1 - step % 3;
+        for (GameState* s : {&g, &plain})
+          if (s->board.CellAt(c, r).kind != CELL_HOLE) s->board.CellAt(c, r).piece = 0;
+      }
       const bool moved = ApplyGravity(g);
       ASSERT_EQ(moved, PlainGravity(plain)) << "round " << round << " step " << step;
       ASSERT_EQ(
           std::memcmp(g.board.Cells().data(), plain.board.Cells().data(), sizeof(Cell) * kCells), 0)
           << "round " << round << " step " << step;
       ASSERT_EQ(g.slideToggle, plain.slideToggle) << "round " << round << " step " << step;
-      if (!moved) break;
+      if (!moved && !refills) break;
     }
   }
 }

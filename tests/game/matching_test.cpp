@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/game/fixture.h"
 
 namespace {
@@ -234,6 +236,110 @@ TEST(DetectMatches, TrashIsMarkedAtTheBottomOrAboveAHole) {
   StartPlay(bottom, {"", "", "", "", "", "", "", "", "", "", "T"});
   DetectMatches(bottom, 3, true);
   EXPECT_EQ(bottom.board.MarkAt(0, 10), 1) << "trash in row 10";
+}
+
+namespace {
+
+// The run scan exactly as the rules state it, read straight from the cells with no grid:
+// the library's scan must mark the same cells and start the same effects in the same order.
+void PlainDetect(GameState& g, int minLength, bool withEffects) {
+  const Board& b = g.board;
+  auto stops = [](const Cell& cell) {
+    return cell.bonus == BONUS_TRASH || cell.kind == CELL_SPAWN || cell.kind == CELL_HOLE;
+  };
+  CellPos bomb;
+  auto run = [&](int c, int r, int dc, int dr) {
+    if (!OnBoard(c + dc * (minLength - 1), r + dr * (minLength - 1))) return;
+    int kind = 0, count = 0;
+    for (int k = 0; k < minLength; ++k) {
+      const Cell& cell = b.CellAt(c + dc * k, r + dr * k);
+      if (stops(cell)) break;
+      if (cell.bonus != BONUS_MULTICOLOR) {
+        if (kind == 0 && cell.piece == 0) break;
+        if (kind == 0) kind = cell.piece;
+        if (cell.piece != kind) break;
+      }
+      ++count;
+    }
+    if (count != minLength || kind == 0) return;
+    for (int cc = c, rr = r; OnBoard(cc, rr) && !stops(b.CellAt(cc, rr)); cc += dc, rr += dr) {
+      const Cell& cell = b.CellAt(cc, rr);
+      if (cell.piece != kind && cell.bonus != BONUS_MULTICOLOR) break;
+      g.board.marks[CellIndex(cc, rr)] = 1;
+      if (!withEffects || cell.piece != kind) continue;
+      if (cell.bonus == BONUS_QUAKE) StartQuake(g);
+      if (cell.bonus == BONUS_BOMB) bomb = {cc, rr};
+    }
+  };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = b.CellAt(c, r);
+      if (cell.kind == CELL_HOLE) continue;
+      if (cell.piece == 0) {
+        if (cell.bonus == BONUS_TRASH && (r == kRows - 1 || b.CellAt(c, r + 1).kind == CELL_HOLE))
+          g.board.marks[CellIndex(c, r)] = 1;
+        continue;
+      }
+      run(c, r, 1, 0);
+      run(c, r, 0, 1);
+    }
+  if (withEffects && bomb.IsSet()) Explode(g, bomb.column, bomb.row);
+}
+
+}  // namespace
+
+TEST(DetectMatches, MatchesThePlainScanOnRandomBoards) {
+  Rng rng;
+  rng.Seed(2024);
+  const int bonuses[] = {BONUS_NONE,       BONUS_X2,    BONUS_BOMB,
+                         BONUS_MULTICOLOR, BONUS_QUAKE, BONUS_TRASH};
+  for (int round = 0; round < 600; ++round) {
+    GameState g;
+    StartPlay(g, {});
+    Board& b = g.board;
+    // Few kinds, so that runs, crossings and long lines come up on every board.
+    const int kinds = 2 + round % 4;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        Cell& cell = b.CellAt(c, r);
+        const int roll = rng.Range(100);
+        cell.kind = roll < 6 ? CELL_HOLE : r < 2 && roll < 30 ? CELL_SPAWN : CELL_NORMAL;
+        cell.piece = rng.Range(100) < 8 ? 0 : 1 + rng.Range(kinds);
+        if (rng.Range(100) < 12) cell.bonus = bonuses[rng.Range(6)];
+        if (cell.bonus == BONUS_TRASH) cell.piece = rng.Range(2) ? 0 : cell.piece;
+      }
+    const int minLength = 2 + round % 2;
+    const bool effects = round % 3 != 0;
+    GameState plain = g;
+    DetectMatches(g, minLength, effects);
+    PlainDetect(plain, minLength, effects);
+    ASSERT_EQ(std::memcmp(g.board.marks, plain.board.marks, sizeof g.board.marks), 0)
+        << "round " << round;
+    ASSERT_EQ(
+        std::memcmp(g.board.Cells().data(), plain.board.Cells().data(), sizeof(Cell) * kCells), 0)
+        << "round " << round << " (the bomb that exploded)";
+    ASSERT_EQ(g.quakeActive, plain.quakeActive) << "round " << round;
+    ASSERT_EQ(g.rng.draws, plain.rng.draws) << "round " << round;
+    // Scanned again as it stands (a scan that found nothing is not repeated), then after a
+    // line is drawn across the middle row, which no scan of the board before may hide.
+    for (const bool drawLine : {false, true}) {
+      for (GameState* s : {&g, &plain}) {
+        s->board.ClearMarks();
+        if (!drawLine) continue;
+        for (int c = 4; c < 7; ++c) {
+          Cell& cell = s->board.CellAt(c, 5);
+          cell.kind = CELL_NORMAL;
+          cell.piece = 1;
+          cell.bonus = BONUS_NONE;
+        }
+      }
+      DetectMatches(g, minLength, effects);
+      PlainDetect(plain, minLength, effects);
+      ASSERT_EQ(std::memcmp(g.board.marks, plain.board.marks, sizeof g.board.marks), 0)
+          << "round " << round << (drawLine ? ", a line drawn" : ", scanned again");
+      ASSERT_EQ(g.board.MarkAt(5, 5) != 0, drawLine || plain.board.MarkAt(5, 5) != 0);
+    }
+  }
 }
 
 TEST(StepSwap, IllegalSwapGoesThereAndBackInFourteenSteps) {

@@ -334,6 +334,53 @@ void WriteCells(const Board& board, const Board* before, std::FILE* out) {
 
 }  // namespace
 
+const char* const kBoardLegend =
+    "  kind   # hole (blank when it holds nothing), S spawn, 2 double (two breaks to clear),\n"
+    "         1 normal (one break to clear), 0 broken\n"
+    "  lock   . none, 1 or 2 locks left\n"
+    "  piece  . none; a lamp, b fan, c sakura, d hat, e pearl, f scroll, g tea, h red lamp,\n"
+    "         i fish, j blue pearl, k pitcher; upper case while the piece is away from its\n"
+    "         cell (falling, sliding or swapping)\n"
+    "  bonus  . none, x X2, X X3, b bomb, m multicolor, t trash, r random, q quake,\n"
+    "         T time or moves; ? a value outside these\n";
+
+void WriteBoardGrid(const Board& board, std::FILE* out) {
+  static const char kKinds[] = "#120S";        // CELL_HOLE .. CELL_SPAWN
+  static const char kBonuses[] = ".xXbmtrqT";  // BONUS_NONE .. BONUS_TIME_MOVE
+  auto code = [](const char* table, int size, int value) {
+    return value >= 0 && value < size ? table[value] : '?';
+  };
+  std::fprintf(out, "board\n");
+  for (int r = 0; r < kRows; ++r) {
+    char line[8 + 5 * kColumns];
+    int n = std::snprintf(line, sizeof line, "%2d", r);
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = board.CellAt(c, r);
+      char* at = line + n;
+      n += 5;
+      at[0] = ' ';
+      if (cell.kind == CELL_HOLE && cell.lock == 0 && cell.piece == 0 && cell.bonus == 0) {
+        std::memset(at + 1, ' ', 4);  // an empty hole: the board's shape stands out
+        continue;
+      }
+      const Point home = board.HomePosition(c, r);
+      char piece = '.';
+      if (cell.piece != 0) {
+        const bool away = cell.x != home.x || cell.y != home.y;
+        piece = cell.piece >= 1 && cell.piece <= 11
+                    ? static_cast<char>((away ? 'A' : 'a') + cell.piece - 1)
+                    : '?';
+      }
+      at[1] = code(kKinds, 5, cell.kind);
+      at[2] = cell.lock == 0 ? '.' : code("012", 3, cell.lock);
+      at[3] = piece;
+      at[4] = code(kBonuses, 9, cell.bonus);
+    }
+    while (n > 0 && line[n - 1] == ' ') --n;
+    std::fprintf(out, "%.*s\n", n, line);
+  }
+}
+
 uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,
                   const std::vector<TraceInput>& inputs, const TraceOptions& options,
                   std::FILE* out) {
@@ -343,8 +390,20 @@ uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,
   BeginLevel(g, ev, setup, level, seed);
   std::fprintf(out, "trace 1\nlevel %d type %s difficulty %s seed %u limit %d\n", g.levelNumber,
                GameTypeName(g.gameType), DifficultyName(g.difficulty), seed, g.levelLimit);
+  // The cells of a step: as cell lines (with --changes only those that changed), or as a
+  // grid (with --changes only when a cell changed).
+  auto writeBoard = [&](const Board* before) {
+    if (!options.grid) {
+      WriteCells(g.board, before, out);
+      return;
+    }
+    if (before &&
+        std::memcmp(before->Cells().data(), g.board.Cells().data(), sizeof(Cell) * kCells) == 0)
+      return;
+    WriteBoardGrid(g.board, out);
+  };
   WriteState(g, out);
-  WriteCells(g.board, nullptr, out);
+  writeBoard(nullptr);
   Board previous = g.board;
   size_t next = 0;
   int waiting = -1;
@@ -380,7 +439,7 @@ uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,
     DrawnFrame(g);
     if (waiting > 0) --waiting;
     WriteState(g, out);
-    WriteCells(g.board, options.changesOnly ? &previous : nullptr, out);
+    writeBoard(options.changesOnly ? &previous : nullptr);
     previous = g.board;
   }
   std::fprintf(out, "end %s steps %llu levelScore %d unitsUsed %d\n", OutcomeName(g.outcome),

@@ -82,8 +82,15 @@ bool ParseTraceInput(const std::string& text, TraceInput& input, std::string& er
 
 struct TraceOptions {
   bool changesOnly = false;  // after step 0, only the cells that changed
+  bool grid = false;         // the board as a grid of cell codes instead of cell lines
   uint64_t maxSteps = 20000;
 };
+
+// The board as a grid: a header line "board", then one line a row, each cell four
+// characters (kind, lock, piece, bonus; see kBoardLegend) after the row number.
+void WriteBoardGrid(const Board& board, std::FILE* out);
+// What the grid's characters mean, for --help and the documentation.
+extern const char* const kBoardLegend;
 
 // Plays the inputs and writes the trace to `out`. Returns the number of steps run.
 uint64_t RunTrace(const HeadlessSetup& setup, int level, uint32_t seed,

@@ -14,11 +14,12 @@
 #include "game/level.h"
 #include "res/ini.h"
 #include "tools/sim/headless.h"
+#include "tools/sim/progress.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* out) {
+  std::fprintf(out,
                "usage: teahouse-sim [options] LEVELSET.ini\n"
                "       teahouse-sim --trace --level N [options] LEVELSET.ini [INPUT...]\n"
                "options:\n"
@@ -40,8 +41,33 @@ void Usage() {
                "  --fast              summary without season particles and glints: the same\n"
                "                      rules, other boards than the game's (for statistics)\n"
                "  --tsv               summary as tab-separated lines with a header\n"
+               "  --progress S        summary: show progress on standard error once the run\n"
+               "                      has lasted S seconds (default 3; 0 at once)\n"
+               "  --no-progress       summary: no progress\n"
                "  --changes           trace: after step 0 only the cells that changed\n"
-               "trace inputs: swap C,R,left|right|up|down  broom C,R  cmd 2|3|4  wait N\n");
+               "  --board             trace: each board as a grid instead of cell lines (with\n"
+               "                      --changes only the boards where a cell changed)\n"
+               "trace inputs: swap C,R,left|right|up|down  broom C,R  cmd 2|3|4  wait N\n"
+               "\n"
+               "summary columns (one line a level and difficulty; --tsv names in brackets):\n"
+               "  level [level], type [type], diff [difficulty]; --tsv adds bonus (1 on a bonus\n"
+               "         level, which the plain summary marks \"bonus\" at the end of its line)\n"
+               "  limit  [limit] the level's time units (arcade) or moves (puzzle)\n"
+               "         [runs] runs played\n"
+               "  wins   [wins] runs won; rate [win_rate] the share of them\n"
+               "  units  [median_units] median time units or moves used, over all runs\n"
+               "  unitsW [median_units_won] the same over the runs won\n"
+               "  score  [median_score] median level score\n"
+               "  bar%%   [median_bar_left] median level bar left at the end, in percent\n"
+               "  brUsed [brooms_used] mean brooms used a run; brEarn [brooms_earned] earned\n"
+               "         [no_more_moves] defeats for want of a move; [unfinished] runs stopped\n"
+               "         by --max-steps\n"
+               "\n"
+               "trace lines: \"step K\" with the counters after each update step, then the\n"
+               "board: \"cell C R kind lock piece bonus x y\" lines or, with --board, a grid\n"
+               "of four characters a cell:\n"
+               "%s",
+               kBoardLegend);
 }
 
 bool ParseRange(const char* text, int& a, int& b) {
@@ -85,7 +111,8 @@ int main(int argc, char** argv) {
        goSteps = 0;
   int thinkA = 40, thinkB = 80;
   bool trace = false, fast = false, tsv = false, changes = false, noBrooms = false,
-       tutorial = false;
+       tutorial = false, board = false;
+  double progressDelay = 3;
   bool difficultyGiven = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -146,8 +173,16 @@ int main(int argc, char** argv) {
       tsv = true;
     } else if (a == "--changes") {
       changes = true;
+    } else if (a == "--board") {
+      board = true;
+    } else if (a == "--progress") {
+      long seconds = 0;
+      ok = ParseInt(value(), 0, 1000000, seconds);
+      progressDelay = static_cast<double>(seconds);
+    } else if (a == "--no-progress") {
+      progressDelay = -1;
     } else if (a == "--help" || a == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
       ok = false;
@@ -158,12 +193,12 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
       std::fprintf(stderr, "teahouse-sim: bad option %s\n", a.c_str());
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
   if (levelSetPath.empty()) {
-    Usage();
+    Usage(stderr);
     return 2;
   }
   if (!root.empty() && chdir(root.c_str()) != 0) {
@@ -216,6 +251,7 @@ int main(int argc, char** argv) {
     }
     TraceOptions options;
     options.changesOnly = changes;
+    options.grid = board;
     if (maxSteps > 0) options.maxSteps = static_cast<uint64_t>(maxSteps);
     RunTrace(setup, levelFirst, static_cast<uint32_t>(seed), parsed, options, stdout);
     return 0;
@@ -250,12 +286,16 @@ int main(int argc, char** argv) {
   else
     std::printf("%-5s %-6s %-6s %5s %5s %6s %6s %7s %7s %5s %6s %6s\n", "level", "type", "diff",
                 "limit", "wins", "rate", "units", "unitsW", "score", "bar%", "brUsed", "brEarn");
+  const long runsPerLevel = runs * (diffLast - diffFirst + 1);
+  Progress progress(runsPerLevel * (levelLast - levelFirst + 1), progressDelay, stderr);
   // A level that cannot be read is an error, never a result: it is named, left out of the
   // summary, and the run ends with a failure status.
   int status = 0;
   for (int level = levelFirst; level <= levelLast; ++level) {
+    progress.SetLevel(level);
     const std::string problem = LevelLoadProblem(setup, level);
     if (!problem.empty()) {
+      progress.RunsDone(runsPerLevel);
       std::fflush(stdout);
       std::fprintf(stderr, "teahouse-sim: %s level %d: %s\n", setup.set.iniPath, level,
                    problem.c_str());
@@ -275,9 +315,11 @@ int main(int argc, char** argv) {
         std::vector<std::thread> workers;
         for (long j = 0; j < jobs; ++j)
           workers.emplace_back([&, j] {
-            for (long s = 1 + j; s <= runs; s += jobs)
+            for (long s = 1 + j; s <= runs; s += jobs) {
               results[static_cast<size_t>(s - 1)] =
                   PlayLevelWithBot(setup, level, static_cast<uint32_t>(s), bot);
+              progress.RunsDone(1);
+            }
           });
         for (std::thread& w : workers) w.join();
       }
@@ -311,5 +353,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  progress.Finish();
   return status;
 }
