@@ -467,27 +467,28 @@ inline void MaskedTail(const Op& op, uint16_t* d, const uint16_t* s, const uint8
   V512::StoreFirst(d, first, op.Mix(V512::LoadFirst(d, first), sv, av));
 }
 
-// The last n (<= 16) pixels of two rows in one block: the first row's in the low lanes, the
-// second's in the high ones.
-template <class Op>
-inline void PairedTail(const Op& op, uint16_t* d0, const uint16_t* s0, const uint8_t* a0,
-                       uint16_t* d1, const uint16_t* s1, const uint8_t* a1, int n) {
-  const __mmask32 low = V512::First(n), high = low << 16;
-  // The second row's pixels are addressed 16 lanes early; the lanes before them are masked
-  // off, so nothing there is read or written.
-  auto early = [](auto* p) {
-    return reinterpret_cast<decltype(p)>(uintptr_t(p) - 16 * sizeof(*p));
+// The last n (<= 32 / kRows) pixels of kRows rows in one block: row k's in the lanes from
+// k x (32 / kRows) on. Row k is addressed that many lanes early; the lanes before its own are
+// masked off, so nothing there is read or written.
+template <int kRows, class Op>
+inline void GroupedTail(const Op& op, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
+                        const uint8_t* a, int aPitch, int n) {
+  constexpr int kSpan = 32 / kRows;
+  auto early = [](auto* p, int lanes) {
+    return reinterpret_cast<decltype(p)>(uintptr_t(p) - size_t(lanes) * sizeof(*p));
   };
-  uint16_t* d1e = early(d1);
-  const auto sv = _mm512_mask_loadu_epi16(V512::LoadFirst(s0, low), high, early(s1));
-  const auto dv = _mm512_mask_loadu_epi16(V512::LoadFirst(d0, low), high, d1e);
-  auto av = V512::Zero();
-  if (a0)
-    av = _mm512_cvtepu8_epi16(
-        _mm256_mask_loadu_epi8(_mm256_maskz_loadu_epi8(low, a0), high, early(a1)));
-  const auto out = op.Mix(dv, sv, av);
-  V512::StoreFirst(d0, low, out);
-  V512::StoreFirst(d1e, high, out);
+  const __mmask32 first = V512::First(n);
+  auto sv = V512::Zero(), dv = V512::Zero();
+  __m256i av = _mm256_setzero_si256();
+  for (int k = 0; k < kRows; ++k) {
+    const __mmask32 m = first << (k * kSpan);
+    sv = _mm512_mask_loadu_epi16(sv, m, early(s + size_t(k) * sPitch, k * kSpan));
+    dv = _mm512_mask_loadu_epi16(dv, m, early(d + size_t(k) * dPitch, k * kSpan));
+    if (a) av = _mm256_mask_loadu_epi8(av, m, early(a + size_t(k) * aPitch, k * kSpan));
+  }
+  const auto out = op.Mix(dv, sv, _mm512_cvtepu8_epi16(av));
+  for (int k = 0; k < kRows; ++k)
+    V512::StoreFirst(early(d + size_t(k) * dPitch, k * kSpan), first << (k * kSpan), out);
 }
 #endif
 
@@ -577,28 +578,26 @@ inline void RowFrom(const Ops<V, Op>& ops, uint16_t* d, const uint16_t* s, const
 }
 
 #if defined(__AVX512BW__)
-// Rows whose last pixels fill half a block or less (pieces of 37 and 42 pixels, glyphs of
-// 16 and less) end two at a time: the last `rest` pixels of two rows share one block.
-template <class V, template <class> class Op>
-void RunPaired(const Ops<V, Op>& ops, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
+// Rows whose last pixels fill half a block or less (pieces of 42 pixels, glyphs of 16 and
+// less) end two at a time, those ending in a quarter block or less (cells of 37 pixels) four
+// at a time: their last pixels share one block. Each row's whole blocks go first.
+template <int kRows, class V, template <class> class Op>
+int RunGrouped(const Ops<V, Op>& ops, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
                const uint8_t* a, int aPitch, int n, int rows) {
   const int body = n - n % 32;
   int r = 0;
-  for (; r + 1 < rows; r += 2) {
-    uint16_t* d0 = d + size_t(r) * dPitch;
-    const uint16_t* s0 = s + size_t(r) * sPitch;
-    const uint8_t* a0 = a ? a + size_t(r) * aPitch : nullptr;
-    uint16_t* d1 = d0 + dPitch;
-    const uint16_t* s1 = s0 + sPitch;
-    const uint8_t* a1 = a ? a0 + aPitch : nullptr;
-    for (int i = 0; i < body; i += 32) ops.widest.Block(d0 + i, s0 + i, a ? a0 + i : nullptr);
-    for (int i = 0; i < body; i += 32) ops.widest.Block(d1 + i, s1 + i, a ? a1 + i : nullptr);
-    PairedTail(ops.widest, d0 + body, s0 + body, a ? a0 + body : nullptr, d1 + body, s1 + body,
-               a ? a1 + body : nullptr, n - body);
+  for (; r + kRows <= rows; r += kRows) {
+    uint16_t* dr = d + size_t(r) * dPitch;
+    const uint16_t* sr = s + size_t(r) * sPitch;
+    const uint8_t* ar = a ? a + size_t(r) * aPitch : nullptr;
+    for (int k = 0; k < kRows; ++k)
+      for (int i = 0; i < body; i += 32)
+        ops.widest.Block(dr + size_t(k) * dPitch + i, sr + size_t(k) * sPitch + i,
+                         a ? ar + size_t(k) * aPitch + i : nullptr);
+    GroupedTail<kRows>(ops.widest, dr + body, dPitch, sr + body, sPitch, a ? ar + body : nullptr,
+                       aPitch, n - body);
   }
-  if (r < rows)
-    RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
-                   a ? a + size_t(r) * aPitch : nullptr, 0, n);
+  return r;
 }
 #endif
 
@@ -607,15 +606,20 @@ void Run(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* 
          int n, int rows, const Params& p) {
   if (n <= 0) return;
   const Ops<V, Op> ops(p);
+  int r = 0;
 #if defined(__AVX512BW__)
   if constexpr (V::kLanes == 32) {
-    if (n % 32 != 0 && n % 32 <= 16 && rows > 1) {
-      RunPaired<V, Op>(ops, d, dPitch, s, sPitch, a, aPitch, n, rows);
-      return;
+    const int rest = n % 32;
+    if (rest != 0 && rest <= 8)
+      r = RunGrouped<4, V, Op>(ops, d, dPitch, s, sPitch, a, aPitch, n, rows);
+    if (rest != 0 && rest <= 16) {
+      auto at = [r](auto* p, int pitch) { return p ? p + size_t(r) * pitch : p; };
+      r += RunGrouped<2, V, Op>(ops, at(d, dPitch), dPitch, at(s, sPitch), sPitch, at(a, aPitch),
+                                aPitch, n, rows - r);
     }
   }
 #endif
-  for (int r = 0; r < rows; ++r)
+  for (; r < rows; ++r)
     RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
                    a ? a + size_t(r) * aPitch : nullptr, 0, n);
 }
