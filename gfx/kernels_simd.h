@@ -253,6 +253,7 @@ inline typename V::T Coverage(typename V::T a, typename V::T opacity) {
 }
 
 // ---- The modes: each an operation on one block of lanes ------------------------------
+// kNeedsAlpha: the mode leaves every pixel whose alpha is below 16.
 // Mix gives every lane's new destination from its destination, source and alpha (the
 // lanes a mode leaves alone keep dv); Block draws one whole block, skipping the work where
 // it can. kRepeatable: drawing a block twice gives what drawing it once gives (the result
@@ -283,6 +284,7 @@ struct KeyedCopyOp {
 template <class V>
 struct AlphaBlendOp {
   static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
   T c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaBlendOp(const Params&) {}
@@ -336,6 +338,7 @@ struct OpacityKeyedOp {
 template <class V>
 struct AlphaOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
   T op, c15 = V::Set(15);
   explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity)) {}
@@ -358,6 +361,7 @@ struct AlphaOpacityKeyedOp {
 template <class V>
 struct AlphaOpacityAllOp {
   static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
   T op, c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity)) {}
@@ -422,6 +426,7 @@ struct TintOp {
 template <class V>
 struct TintAlphaOp {
   static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
   TintVec<V> t;
   T op, c15 = V::Set(15);
@@ -457,6 +462,16 @@ struct TintOpacityKeyedOp {
 };
 
 #if defined(__AVX512BW__)
+// True when the mode leaves every lane of the block, whose alphas are av.
+template <class Op>
+inline bool LeavesAll(const __m512i& av) {
+  if constexpr (requires { Op::kNeedsAlpha; }) {
+    return _mm512_cmpgt_epi16_mask(av, V512::Set(15)) == 0;
+  } else {
+    return false;
+  }
+}
+
 // The last n (< 32) pixels of a row in one block: the lanes past them are neither read nor
 // written, so the block need not overlap what the row has drawn already.
 template <class Op>
@@ -464,6 +479,7 @@ inline void MaskedTail(const Op& op, uint16_t* d, const uint16_t* s, const uint8
   const __mmask32 first = V512::First(n);
   const auto sv = V512::LoadFirst(s, first);
   const auto av = a ? V512::LoadAlphaFirst(a, first) : V512::Zero();
+  if (a && LeavesAll<Op>(av)) return;
   V512::StoreFirst(d, first, op.Mix(V512::LoadFirst(d, first), sv, av));
 }
 
@@ -486,7 +502,9 @@ inline void GroupedTail(const Op& op, uint16_t* d, int dPitch, const uint16_t* s
     dv = _mm512_mask_loadu_epi16(dv, m, early(d + size_t(k) * dPitch, k * kSpan));
     if (a) av = _mm256_mask_loadu_epi8(av, m, early(a + size_t(k) * aPitch, k * kSpan));
   }
-  const auto out = op.Mix(dv, sv, _mm512_cvtepu8_epi16(av));
+  const auto alphas = _mm512_cvtepu8_epi16(av);
+  if (a && LeavesAll<Op>(alphas)) return;
+  const auto out = op.Mix(dv, sv, alphas);
   for (int k = 0; k < kRows; ++k)
     V512::StoreFirst(early(d + size_t(k) * dPitch, k * kSpan), first << (k * kSpan), out);
 }
