@@ -32,6 +32,7 @@ struct V128 {
   static T Add(T a, T b) { return _mm_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm_min_epi16(a, b); }
   template <int k>
@@ -73,6 +74,7 @@ struct V256 {
   static T Add(T a, T b) { return _mm256_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm256_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm256_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm256_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm256_min_epi16(a, b); }
   template <int k>
@@ -116,6 +118,7 @@ struct V512 {
   static T Add(T a, T b) { return _mm512_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm512_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm512_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm512_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm512_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm512_min_epi16(a, b); }
   template <int k>
@@ -246,10 +249,10 @@ inline typename V::T NonZero(typename V::T s) {
   return V::Xor(V::Eq(s, V::Zero()), V::Set(-1));
 }
 
-// e = (a x A) >> 8 in 16-bit lanes (a x A <= 65025 fits unsigned).
+// e = (a x A) >> 8 in 16-bit lanes, as the high half of a x (A << 8); `scaled` is A << 8.
 template <class V>
-inline typename V::T Coverage(typename V::T a, typename V::T opacity) {
-  return V::template Srl<8>(V::Mul(a, opacity));
+inline typename V::T Coverage(typename V::T a, typename V::T scaled) {
+  return V::MulHiU(a, scaled);
 }
 
 // ---- The modes: each an operation on one block of lanes ------------------------------
@@ -340,8 +343,8 @@ struct AlphaOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
   static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
-  T op, c15 = V::Set(15);
-  explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity)) {}
+  T op, c15 = V::Set(15);  // op: A << 8
+  explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity << 8)) {}
   // a >= 16 is implied by e >= 16, as A <= 255.
   T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
   T Mix(T dv, T sv, T av) const {
@@ -363,8 +366,8 @@ struct AlphaOpacityAllOp {
   static constexpr bool kRepeatable = false;
   static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
-  T op, c239 = V::Set(239), c15 = V::Set(15);
-  explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity)) {}
+  T op, c239 = V::Set(239), c15 = V::Set(15);  // op: A << 8
+  explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity << 8)) {}
   T Mix(T dv, T sv, T av) const {
     const auto e = Coverage<V>(av, op);
     if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, e, Lerp<V>);
@@ -429,8 +432,8 @@ struct TintAlphaOp {
   static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
   TintVec<V> t;
-  T op, c15 = V::Set(15);
-  explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity)) {}
+  T op, c15 = V::Set(15);  // op: A << 8
+  explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity << 8)) {}
   T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
   T Mix(T dv, T sv, T av) const {
     const auto e = Coverage<V>(av, op);
