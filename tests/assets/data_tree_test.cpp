@@ -317,6 +317,159 @@ TEST_F(DataTree, TheHudColumnIsCalmBehindItsTexts) {
   }
 }
 
+// The score table's rows (data/score.ini: number, name and score, ten rows 30 px apart, each
+// line centred on its y) stand on calm paper: no branch or blossom behind the names and
+// scores. Measured as in the HUD column: a dark branch spreads the grey levels over 150.
+TEST_F(DataTree, TheScoreTableIsCalmBehindItsRows) {
+  const char* layout = "data/score.ini";
+  const std::string back = IniGetString(layout, "main", "normal");
+  ASSERT_FALSE(back.empty()) << layout << " names no background";
+  int left = 640, right = 0, top = 480, bottom = 0;
+  for (const char* column : {"number", "name", "score"}) {
+    const int x = IniGetInt(layout, column, "x"), y = IniGetInt(layout, column, "y");
+    const int xs = IniGetInt(layout, column, "xs"), ys = IniGetInt(layout, column, "ys");
+    ASSERT_GT(xs, 0) << column;
+    left = std::min(left, x);
+    right = std::max(right, x + xs);
+    top = std::min(top, y - ys / 2);
+    bottom = std::max(bottom, y + 9 * 30 + ys / 2);
+  }
+  int w, h;
+  const std::vector<int> g = GreyPixels(back, w, h);
+  ASSERT_GE(w, right) << back;
+  ASSERT_GE(h, bottom) << back;
+  int lo = 255, hi = 0;
+  for (int y = std::max(top, 0); y < bottom; ++y)
+    for (int x = std::max(left, 0); x < right; ++x) {
+      lo = std::min(lo, g[size_t(y) * w + x]);
+      hi = std::max(hi, g[size_t(y) * w + x]);
+    }
+  EXPECT_LE(hi - lo, 64) << back << ": grey levels from " << lo << " to " << hi
+                         << " behind the score table's rows";
+}
+
+// The rows and columns where a sprite's first image is visible (alpha at least 16 of 255:
+// fainter shadow edges do not show on paper), drawn with its top-left corner at (x, y).
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty while right < left
+};
+Box VisibleBox(const Sprite& s, int x, int y) {
+  Box b{s.width, s.height, -1, -1};
+  for (int row = 0; row < s.height && row < s.alphaRows; ++row)
+    for (int col = 0; col < s.width && col < s.alphaCols; ++col) {
+      if (s.alpha[size_t(row) * s.alphaCols + col] < 16) continue;
+      b.left = std::min(b.left, col);
+      b.right = std::max(b.right, col);
+      b.top = std::min(b.top, row);
+      b.bottom = std::max(b.bottom, row);
+    }
+  return {b.left + x, b.top + y, b.right + x, b.bottom + y};
+}
+
+// Help page 5 lists the double, triple and bomb coins one under another: the help screen
+// draws them at (140, 102), (140, 122) and (140, 142). Each coin must stand clear of the
+// next, and sit beside the first line of its own text (data/help4.ini; a text widget centres
+// its first line on its y), nearer to it than to any other line of the page.
+TEST_F(DataTree, HelpCoinsStandClearBesideTheirOwnText) {
+  struct Coin {
+    const char* picture;
+    const char* alpha;
+    int y;
+    const char* text;
+  };
+  const Coin coins[] = {
+      {"data/elements/bonuses/x2/blue.tga", "data/elements/bonuses/x2/_x2.tga", 102, "x2"},
+      {"data/elements/bonuses/x3/blue.tga", "data/elements/bonuses/x3/_x3.tga", 122, "x3"},
+      {"data/elements/bonuses/bomb/blue.tga", "data/elements/bonuses/bomb/_bomb.tga", 142, "bomb1"},
+  };
+  const char* page = "data/help4.ini";
+  const char* lines[] = {"x2",          "x3",      "bomb1",   "bomb2",  "multicolor1",
+                         "multicolor2", "random1", "random2", "quake1", "quake2",
+                         "time1",       "time2",   "move1",   "move2"};
+  Box above;
+  for (const Coin& coin : coins) {
+    SCOPED_TRACE(coin.picture);
+    Sprite* s = grLoadSprite(coin.picture, coin.alpha);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->alpha, nullptr);
+    const Box box = VisibleBox(*s, 140, coin.y);
+    grRelease(s);
+    ASSERT_GE(box.right, box.left) << "nothing visible";
+    EXPECT_LT(above.bottom + 1, box.top)
+        << "touches the coin above, which ends at row " << above.bottom;
+    above = box;
+    const int middle = (box.top + box.bottom) / 2;
+    const int own = IniGetInt(page, coin.text, "y");
+    for (const char* line : lines) {
+      if (std::string(line) == coin.text) continue;
+      const int other = IniGetInt(page, line, "y");
+      EXPECT_LT(std::abs(own - middle), std::abs(other - middle))
+          << "the coin's middle (row " << middle << ") is no nearer its text at " << own << " than "
+          << line << " at " << other;
+    }
+    EXPECT_LE(std::abs(own - middle), 3)
+        << "the coin's middle (row " << middle << ") is not level with its text at " << own;
+  }
+}
+
+// The colours of a sprite as linear-light relative luminance (RGB565 widened, sRGB curve),
+// averaged over the pixels of rows [top, bottom) whose alpha is at least minAlpha.
+double MeanLuminance(const Sprite& s, int top, int bottom, int minAlpha) {
+  auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  double sum = 0;
+  int n = 0;
+  const int stride = s.pitch / 2;
+  for (int y = top; y < bottom && y < s.pixelRows; ++y)
+    for (int x = 0; x < s.pixelCols; ++x) {
+      if (s.alpha &&
+          (y >= s.alphaRows || x >= s.alphaCols || s.alpha[size_t(y) * s.alphaCols + x] < minAlpha))
+        continue;
+      const uint16_t p = s.pixels[size_t(y) * stride + x];
+      const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+      sum += 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+      ++n;
+    }
+  return n ? sum / n : -1;
+}
+
+// A name typed into a new-player field reads clearly on the field in every state it is typed
+// in (normal, active under the pointer, pressed): the caption row the field draws with (its
+// state; the fields are never highlighted) against the middle of the field's picture, at a
+// contrast ratio of 4.5 or more. Cream lettering on the cream field gives about 1.2.
+TEST_F(DataTree, TypedNamesStandOutOnTheirFields) {
+  const std::pair<const char*, const char*> fields[] = {
+      {"data/player.ini", "edit"},
+      {"data/roll/presets/newplayer.ini", "edit"},
+  };
+  const std::pair<int, const char*> states[] = {{1, "normal"}, {2, "active"}, {3, "press"}};
+  for (const auto& [layout, section] : fields) {
+    SCOPED_TRACE(std::string(layout) + " [" + section + "]");
+    const std::string fontName = IniGetString(layout, section, "font");
+    ASSERT_FALSE(fontName.empty()) << "no font: the field would take its screen's";
+    Font* f = grLoadFont(fontName.c_str());
+    ASSERT_NE(f, nullptr) << fontName;
+    ASSERT_NE(f->alpha, nullptr) << fontName;
+    for (const auto& [state, key] : states) {
+      SCOPED_TRACE(key);
+      const std::string picture = IniGetString(layout, section, key);
+      Sprite* field = grLoadSprite(picture.c_str());
+      ASSERT_NE(field, nullptr) << picture;
+      const double ground = MeanLuminance(*field, field->height / 4, field->height * 3 / 4, 255);
+      grRelease(field);
+      const int row = state % f->rows;
+      const double ink = MeanLuminance(*f, row * f->glyphHeight, (row + 1) * f->glyphHeight, 192);
+      ASSERT_GE(ground, 0) << picture << " shows nothing in its middle";
+      ASSERT_GE(ink, 0) << fontName << " row " << row << " has no solid letters";
+      const double ratio = (std::max(ground, ink) + 0.05) / (std::min(ground, ink) + 0.05);
+      EXPECT_GE(ratio, 4.5) << fontName << " row " << row << " on " << picture;
+    }
+    grRelease(f);
+  }
+}
+
 // The sprite lists name pictures of the manifest, with the frames the manifest gives them.
 TEST_F(DataTree, SpriteListsMatchTheManifest) {
   const std::pair<const char*, std::vector<const char*>> lists[] = {

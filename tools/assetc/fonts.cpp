@@ -66,6 +66,15 @@ const Style kStyles[] = {
       {"#2a140c", "#2a140c", "#000000", 0.0f, 0.0f},
       {"#c8302a", "#9a1a16", "#000000", 0.0f, 0.0f},
       {"#7a1016", "#5a0a10", "#000000", 0.0f, 0.0f}}},
+    // Typed text in edit fields: the fields are pale cream in every state, so every row keeps
+    // dark ink (a cream or red caption would fade into the field); a disabled field is greyer.
+    {"field",
+     0,
+     0,
+     {{"#6a5448", "#5a4438", "#000000", 0.0f, 0.0f},
+      {"#2a140c", "#2a140c", "#000000", 0.0f, 0.0f},
+      {"#1e0c06", "#1e0c06", "#000000", 0.0f, 0.0f},
+      {"#3a0c0a", "#300a08", "#000000", 0.0f, 0.0f}}},
     {"title", 1, 1, {{"#c01820", "#7a1016", "#f3cf72", 0.9f, 0.25f}}},
     {"digits", 2, 2, {{"#fff7c9", "#f2b43a", "#4b1a08", 1.0f, 0.5f}}},
     {"welcome", 2, 2, {{"#fffaf0", "#f6dfb0", "#6d1410", 0.9f, 0.5f}}},
