@@ -66,16 +66,13 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     colEnd = std::min(colEnd, src->alphaCols);
     rowEnd = std::min(rowEnd, src->alphaRows - sp.imageTop);
   }
-  std::vector<uint16_t> rowPixels;
-  std::vector<uint8_t> rowAlpha;
+  const int w = sp.w;
   std::vector<int> cols;
   if (!direct) {
-    rowPixels.resize(size_t(sp.w));
-    if (withAlpha) rowAlpha.resize(size_t(sp.w));
-    cols.resize(size_t(sp.w));
-    for (int j = 0; j < sp.w; ++j) {
+    cols.resize(size_t(w));
+    for (int j = 0; j < w; ++j) {
       int c = std::min(int((int64_t(sp.sx) * 65536 + j * sp.xstep) >> 16), colEnd - 1);
-      cols[size_t(sp.mirrorX ? sp.w - 1 - j : j)] = c;
+      cols[size_t(sp.mirrorX ? w - 1 - j : j)] = c;
     }
   }
   if (direct && !sp.mirrorY && sp.ystep == 65536) {
@@ -83,9 +80,36 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     uint16_t* d = target->pixels + size_t(sp.y) * dpitch + sp.x;
     const uint16_t* s = spx + size_t(sp.sy) * spitch + sp.sx;
     const uint8_t* a = apx ? apx + size_t(sp.sy) * src->alphaCols + sp.sx : nullptr;
-    fn(d, dpitch, s, spitch, a, src->alphaCols, sp.w, sp.h, p);
+    fn(d, dpitch, s, spitch, a, src->alphaCols, w, sp.h, p);
     return;
   }
+  // A stretched or mirrored picture is gathered into a block of the destination's shape and
+  // drawn with one call, as an unscaled one is. A block larger than the scratch kept between
+  // draws goes row by row through a row of its own, and so does a picture drawn onto itself,
+  // whose rows must be read after the rows drawn before them.
+  constexpr size_t kScratchPixels = size_t(1) << 16;
+  const size_t area = size_t(w) * size_t(sp.h);
+  const bool block = !direct && area <= kScratchPixels && src != target;
+  thread_local std::vector<uint16_t> scratchPixels;
+  thread_local std::vector<uint8_t> scratchAlpha;
+  std::vector<uint16_t> rowPixels;
+  std::vector<uint8_t> rowAlpha;
+  uint16_t* gatheredPixels = nullptr;
+  uint8_t* gatheredAlpha = nullptr;
+  if (block) {
+    if (scratchPixels.size() < area) scratchPixels.resize(area);
+    if (withAlpha && scratchAlpha.size() < area) scratchAlpha.resize(area);
+    gatheredPixels = scratchPixels.data();
+    gatheredAlpha = withAlpha ? scratchAlpha.data() : nullptr;
+  } else if (!direct) {
+    rowPixels.resize(size_t(w));
+    if (withAlpha) rowAlpha.resize(size_t(w));
+    gatheredPixels = rowPixels.data();
+    gatheredAlpha = withAlpha ? rowAlpha.data() : nullptr;
+  }
+  const int* columns = cols.data();
+  int gatheredRow = -1;
+  size_t gatheredAt = 0;  // where in the block that row went
   for (int k = 0; k < sp.h; ++k) {
     int srow = std::min(int((int64_t(sp.sy) * 65536 + k * sp.ystep) >> 16), rowEnd - 1);
     int drow = sp.mirrorY ? sp.y + sp.h - 1 - k : sp.y + k;
@@ -93,14 +117,26 @@ void RunRows(Sprite* target, Sprite* src, const Span& sp, bool withAlpha, kern::
     const uint16_t* s = spx + size_t(srow) * spitch;
     const uint8_t* a = apx ? apx + size_t(srow) * src->alphaCols : nullptr;
     if (direct) {
-      fn(d, 0, s + sp.sx, 0, a ? a + sp.sx : nullptr, 0, sp.w, 1, p);
+      fn(d, 0, s + sp.sx, 0, a ? a + sp.sx : nullptr, 0, w, 1, p);
       continue;
     }
-    for (int j = 0; j < sp.w; ++j) rowPixels[size_t(j)] = s[cols[size_t(j)]];
-    if (a)
-      for (int j = 0; j < sp.w; ++j) rowAlpha[size_t(j)] = a[cols[size_t(j)]];
-    fn(d, 0, rowPixels.data(), 0, a ? rowAlpha.data() : nullptr, 0, sp.w, 1, p);
+    const size_t at = block ? size_t(drow - sp.y) * size_t(w) : 0;
+    if (srow != gatheredRow) {
+      for (int j = 0; j < w; ++j) gatheredPixels[at + size_t(j)] = s[columns[j]];
+      if (a)
+        for (int j = 0; j < w; ++j) gatheredAlpha[at + size_t(j)] = a[columns[j]];
+    } else if (block) {
+      // A row stretched over several rows is gathered once.
+      std::memcpy(gatheredPixels + at, gatheredPixels + gatheredAt, size_t(w) * 2);
+      if (a) std::memcpy(gatheredAlpha + at, gatheredAlpha + gatheredAt, size_t(w));
+    }
+    gatheredRow = srow;
+    gatheredAt = at;
+    if (!block) fn(d, 0, gatheredPixels, 0, gatheredAlpha, 0, w, 1, p);
   }
+  if (block)
+    fn(target->pixels + size_t(sp.y) * dpitch + sp.x, dpitch, gatheredPixels, w, gatheredAlpha, w,
+       w, sp.h, p);
 }
 
 // The modes both blitters share, in their order of precedence. Returns null when the

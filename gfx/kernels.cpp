@@ -70,7 +70,9 @@ bool Supports(Width w) {
     case Width::kAvx2:
       return __builtin_cpu_supports("avx2");
     case Width::kAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+      // Its file is compiled with the 128- and 256-bit forms of the AVX-512 instructions too.
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl");
   }
   return false;
 #else

@@ -32,6 +32,7 @@ struct V128 {
   static T Add(T a, T b) { return _mm_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm_min_epi16(a, b); }
   template <int k>
@@ -51,6 +52,7 @@ struct V128 {
   static bool None(T m) { return _mm_movemask_epi8(m) == 0; }
   static bool All(T m) { return _mm_movemask_epi8(m) == 0xFFFF; }
   static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+  static T Or3(T a, T b, T c) { return Or(Or(a, b), c); }
 };
 
 #if defined(__AVX2__)
@@ -72,6 +74,7 @@ struct V256 {
   static T Add(T a, T b) { return _mm256_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm256_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm256_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm256_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm256_min_epi16(a, b); }
   template <int k>
@@ -91,6 +94,7 @@ struct V256 {
   static bool None(T m) { return _mm256_testz_si256(m, m) != 0; }
   static bool All(T m) { return _mm256_movemask_epi8(m) == -1; }
   static T Select(T m, T yes, T no) { return Or(And(m, yes), AndNot(m, no)); }
+  static T Or3(T a, T b, T c) { return Or(Or(a, b), c); }
 };
 #endif
 
@@ -114,6 +118,7 @@ struct V512 {
   static T Add(T a, T b) { return _mm512_add_epi16(a, b); }
   static T Sub(T a, T b) { return _mm512_sub_epi16(a, b); }
   static T Mul(T a, T b) { return _mm512_mullo_epi16(a, b); }
+  static T MulHiU(T a, T b) { return _mm512_mulhi_epu16(a, b); }
   static T AddSatU(T a, T b) { return _mm512_adds_epu16(a, b); }
   static T Min(T a, T b) { return _mm512_min_epi16(a, b); }
   template <int k>
@@ -134,20 +139,34 @@ struct V512 {
   static bool All(T m) { return _mm512_cmpeq_epi16_mask(m, Set(-1)) == 0xFFFFFFFFu; }
   // Bitwise m ? yes : no.
   static T Select(T m, T yes, T no) { return _mm512_ternarylogic_epi32(m, yes, no, 0xCA); }
-  // The alpha blend's block with the comparisons kept in mask registers: a >= 240 copies,
-  // 16..239 blends by a (lerp: the blend of d towards s), below leaves d.
+  static T Or3(T a, T b, T c) { return _mm512_ternarylogic_epi32(a, b, c, 0xFE); }
+  // The first n (< 32) lanes of a row, the others zero: nothing past them is read.
+  static __mmask32 First(int n) { return (1u << n) - 1u; }
+  static T LoadFirst(const uint16_t* p, __mmask32 m) { return _mm512_maskz_loadu_epi16(m, p); }
+  static T LoadAlphaFirst(const uint8_t* a, __mmask32 m) {
+    return _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(m, a));
+  }
+  static void StoreFirst(uint16_t* p, __mmask32 m, T v) { _mm512_mask_storeu_epi16(p, m, v); }
+  // The block of the modes that copy at a coverage e >= 240, blend by 16..239 (lerp: the
+  // blend of d towards s) and leave d below, with the comparisons kept in mask registers.
   template <class LerpFn>
-  static void AlphaBlendBlock(uint16_t* d, const uint16_t* s, const uint8_t* a, LerpFn lerp) {
-    const T av = LoadAlpha(a);
-    const __mmask32 some = _mm512_cmpgt_epi16_mask(av, Set(15));
+  static void CoverageBlock(uint16_t* d, const uint16_t* s, T e, LerpFn lerp) {
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(e, Set(15));
     if (some == 0) return;
-    const __mmask32 full = _mm512_cmpgt_epi16_mask(av, Set(239));
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(e, Set(239));
     const T sv = Load(s);
     if (full == 0xFFFFFFFFu) {
       Store(d, sv);
       return;
     }
-    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, av), sv));
+    _mm512_mask_storeu_epi16(d, some, _mm512_mask_blend_epi16(full, lerp(Load(d), sv, e), sv));
+  }
+  // The same choice for every lane, as a value: e >= 240 gives s, 16..239 the blend, else d.
+  template <class LerpFn>
+  static T CoverageMix(T dv, T sv, T e, LerpFn lerp) {
+    const __mmask32 some = _mm512_cmpgt_epi16_mask(e, Set(15));
+    const __mmask32 full = _mm512_cmpgt_epi16_mask(e, Set(239));
+    return _mm512_mask_blend_epi16(full, _mm512_mask_blend_epi16(some, dv, lerp(dv, sv, e)), sv);
   }
   // Stores the lanes of v that are not zero, leaving the others as they are.
   static void StoreNonZero(uint16_t* p, T v) {
@@ -155,8 +174,7 @@ struct V512 {
   }
   // The same for the first `n` (< 32) pixels of s: nothing is read or written past them.
   static void CopyNonZero(uint16_t* d, const uint16_t* s, int n) {
-    const __mmask32 first = (1u << n) - 1u;
-    const T v = _mm512_maskz_loadu_epi16(first, s);
+    const T v = LoadFirst(s, First(n));
     _mm512_mask_storeu_epi16(d, _mm512_test_epi16_mask(v, v), v);
   }
 };
@@ -170,13 +188,12 @@ inline typename V::T Lerp(typename V::T d, typename V::T s, typename V::T e) {
   const auto dr = V::template Srl<11>(d), sr = V::template Srl<11>(s);
   const auto dg = V::And(V::template Srl<5>(d), m6), sg = V::And(V::template Srl<5>(s), m6);
   const auto db = V::And(d, m5), sb = V::And(s, m5);
-  const auto tr = V::And(V::template Sra<8>(V::Mul(V::Sub(sr, dr), e)), m5);
+  // Red's bits above the channel leave the word when shifted up, so red needs no mask, and
+  // each channel is shifted up once, after its sum (green's carry still reaches bit 11).
+  const auto r = V::template Sll<11>(V::Add(V::template Sra<8>(V::Mul(V::Sub(sr, dr), e)), dr));
   const auto tg = V::And(V::template Sra<8>(V::Mul(V::Sub(sg, dg), e)), m6);
   const auto tb = V::And(V::template Sra<8>(V::Mul(V::Sub(sb, db), e)), m5);
-  const auto r = V::Add(V::template Sll<11>(tr), V::template Sll<11>(dr));
-  const auto g = V::Add(V::template Sll<5>(tg), V::template Sll<5>(dg));
-  const auto b = V::Add(tb, db);
-  return V::Or(V::Or(r, g), b);
+  return V::Or3(r, V::template Sll<5>(V::Add(tg, dg)), V::Add(tb, db));
 }
 
 template <class V>
@@ -232,20 +249,25 @@ inline typename V::T NonZero(typename V::T s) {
   return V::Xor(V::Eq(s, V::Zero()), V::Set(-1));
 }
 
-// e = (a x A) >> 8 in 16-bit lanes (a x A <= 65025 fits unsigned).
+// e = (a x A) >> 8 in 16-bit lanes, as the high half of a x (A << 8); `scaled` is A << 8.
 template <class V>
-inline typename V::T Coverage(typename V::T a, typename V::T opacity) {
-  return V::template Srl<8>(V::Mul(a, opacity));
+inline typename V::T Coverage(typename V::T a, typename V::T scaled) {
+  return V::MulHiU(a, scaled);
 }
 
 // ---- The modes: each an operation on one block of lanes ------------------------------
-// kRepeatable: drawing a block twice gives what drawing it once gives (the result does not
-// depend on the destination), so a row's last block may simply be drawn again in place.
+// kNeedsAlpha: the mode leaves every pixel whose alpha is below 16.
+// Mix gives every lane's new destination from its destination, source and alpha (the
+// lanes a mode leaves alone keep dv); Block draws one whole block, skipping the work where
+// it can. kRepeatable: drawing a block twice gives what drawing it once gives (the result
+// does not depend on the destination), so a row's last block may simply be drawn again.
 
 template <class V>
 struct KeyedCopyOp {
   static constexpr bool kRepeatable = true;
+  using T = typename V::T;
   explicit KeyedCopyOp(const Params&) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), sv, dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
     const auto sv = V::Load(s);
     if constexpr (V::kLanes == 32) {
@@ -256,8 +278,7 @@ struct KeyedCopyOp {
     if (V::All(zero)) return;
     V::Store(d, V::None(zero) ? sv : V::Select(zero, V::Load(d), sv));
   }
-  // The widest lanes end a row with one masked copy of its last `n` (< 32) pixels, where
-  // the narrower ones would draw a block again.
+  // Only the non-zero pixels are stored: the destination is not even read.
   void Tail(uint16_t* d, const uint16_t* s, const uint8_t*, int n) const requires(V::kLanes == 32) {
     V::CopyNonZero(d, s, n);
   }
@@ -266,11 +287,17 @@ struct KeyedCopyOp {
 template <class V>
 struct AlphaBlendOp {
   static constexpr bool kRepeatable = false;
-  typename V::T c239 = V::Set(239), c15 = V::Set(15);
+  static constexpr bool kNeedsAlpha = true;
+  using T = typename V::T;
+  T c239 = V::Set(239), c15 = V::Set(15);
   explicit AlphaBlendOp(const Params&) {}
+  T Mix(T dv, T sv, T av) const {
+    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, av, Lerp<V>);
+    return V::Select(V::Gt(av, c239), sv, V::Select(V::Gt(av, c15), Lerp<V>(dv, sv, av), dv));
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     if constexpr (V::kLanes == 32) {
-      V::AlphaBlendBlock(d, s, a, Lerp<V>);
+      V::CoverageBlock(d, s, V::LoadAlpha(a), Lerp<V>);
       return;
     }
     const auto av = V::LoadAlpha(a);
@@ -290,34 +317,44 @@ struct AlphaBlendOp {
 template <class V>
 struct OpacityAllOp {
   static constexpr bool kRepeatable = false;
-  typename V::T e;
+  using T = typename V::T;
+  T e;
   explicit OpacityAllOp(const Params& p) : e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const { return Lerp<V>(dv, sv, e); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    V::Store(d, Lerp<V>(V::Load(d), V::Load(s), e));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct OpacityKeyedOp {
   static constexpr bool kRepeatable = false;
-  typename V::T e;
+  using T = typename V::T;
+  T e;
   explicit OpacityKeyedOp(const Params& p) : e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), Lerp<V>(dv, sv, e), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, sv, e), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct AlphaOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
-  typename V::T op, c15 = V::Set(15);
-  explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity)) {}
+  static constexpr bool kNeedsAlpha = true;
+  using T = typename V::T;
+  T op, c15 = V::Set(15);  // op: A << 8
+  explicit AlphaOpacityKeyedOp(const Params& p) : op(V::Set(p.opacity << 8)) {}
+  // a >= 16 is implied by e >= 16, as A <= 255.
+  T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    return V::Select(On(e, sv), Lerp<V>(dv, sv, e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
     const auto sv = V::Load(s);
-    // a >= 16 is implied by e >= 16, as A <= 255.
-    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    const auto on = On(e, sv);
     if (V::None(on)) return;
     const auto dv = V::Load(d);
     V::Store(d, V::Select(on, Lerp<V>(dv, sv, e), dv));
@@ -327,10 +364,21 @@ struct AlphaOpacityKeyedOp {
 template <class V>
 struct AlphaOpacityAllOp {
   static constexpr bool kRepeatable = false;
-  typename V::T op, c239 = V::Set(239), c15 = V::Set(15);
-  explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity)) {}
+  static constexpr bool kNeedsAlpha = true;
+  using T = typename V::T;
+  T op, c239 = V::Set(239), c15 = V::Set(15);  // op: A << 8
+  explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity << 8)) {}
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, e, Lerp<V>);
+    return V::Select(V::Gt(e, c239), sv, V::Select(V::Gt(e, c15), Lerp<V>(dv, sv, e), dv));
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
+    if constexpr (V::kLanes == 32) {
+      V::CoverageBlock(d, s, e, Lerp<V>);
+      return;
+    }
     const auto full = V::Gt(e, c239), some = V::Gt(e, c15);
     if (V::None(some)) return;
     const auto sv = V::Load(s), dv = V::Load(d);
@@ -341,48 +389,60 @@ struct AlphaOpacityAllOp {
 template <class V>
 struct AddOp {
   static constexpr bool kRepeatable = false;
-  typename V::T lowBits = V::Set(0x0820);
+  using T = typename V::T;
+  T lowBits = V::Set(0x0820);
   explicit AddOp(const Params&) {}
-  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
+  T Mix(T dv, T sv, T) const {
     // A zero source adds nothing but drops d's carry-position bits: put those back.
     const auto keep = V::And(V::Eq(sv, V::Zero()), lowBits);
-    V::Store(d, V::Or(AddPixels<V>(dv, sv), V::And(dv, keep)));
+    return V::Or(AddPixels<V>(dv, sv), V::And(dv, keep));
+  }
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct AddTintOp {
   static constexpr bool kRepeatable = false;
+  using T = typename V::T;
   TintVec<V> t;
   explicit AddTintOp(const Params& p) : t(p.color) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), AddTint<V>(dv, sv, t), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), AddTint<V>(dv, sv, t), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct TintOp {
   static constexpr bool kRepeatable = true;
+  using T = typename V::T;
   TintVec<V> t;
   explicit TintOp(const Params& p) : t(p.color) {}
+  T Mix(T dv, T sv, T) const { return V::Select(NonZero<V>(sv), Tint<V>(sv, t), dv); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s);
-    V::Store(d, V::Select(NonZero<V>(sv), Tint<V>(sv, t), V::Load(d)));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
 
 template <class V>
 struct TintAlphaOp {
   static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
+  using T = typename V::T;
   TintVec<V> t;
-  typename V::T op, c15 = V::Set(15);
-  explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity)) {}
+  T op, c15 = V::Set(15);  // op: A << 8
+  explicit TintAlphaOp(const Params& p) : t(p.color), op(V::Set(p.opacity << 8)) {}
+  T On(T e, T sv) const { return V::And(V::Gt(e, c15), NonZero<V>(sv)); }
+  T Mix(T dv, T sv, T av) const {
+    const auto e = Coverage<V>(av, op);
+    return V::Select(On(e, sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
     const auto e = Coverage<V>(V::LoadAlpha(a), op);
     const auto sv = V::Load(s);
-    const auto on = V::And(V::Gt(e, c15), NonZero<V>(sv));
+    const auto on = On(e, sv);
     if (V::None(on)) return;
     const auto dv = V::Load(d);
     V::Store(d, V::Select(on, Lerp<V>(dv, Tint<V>(sv, t), e), dv));
@@ -392,14 +452,66 @@ struct TintAlphaOp {
 template <class V>
 struct TintOpacityKeyedOp {
   static constexpr bool kRepeatable = false;
+  using T = typename V::T;
   TintVec<V> t;
-  typename V::T e;
+  T e;
   explicit TintOpacityKeyedOp(const Params& p) : t(p.color), e(V::Set(p.opacity)) {}
+  T Mix(T dv, T sv, T) const {
+    return V::Select(NonZero<V>(sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv);
+  }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t*) const {
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(NonZero<V>(sv), Lerp<V>(dv, Tint<V>(sv, t), e), dv));
+    V::Store(d, Mix(V::Load(d), V::Load(s), V::Zero()));
   }
 };
+
+#if defined(__AVX512BW__)
+// True when the mode leaves every lane of the block, whose alphas are av.
+template <class Op>
+inline bool LeavesAll(const __m512i& av) {
+  if constexpr (requires { Op::kNeedsAlpha; }) {
+    return _mm512_cmpgt_epi16_mask(av, V512::Set(15)) == 0;
+  } else {
+    return false;
+  }
+}
+
+// The last n (< 32) pixels of a row in one block: the lanes past them are neither read nor
+// written, so the block need not overlap what the row has drawn already.
+template <class Op>
+inline void MaskedTail(const Op& op, uint16_t* d, const uint16_t* s, const uint8_t* a, int n) {
+  const __mmask32 first = V512::First(n);
+  const auto sv = V512::LoadFirst(s, first);
+  const auto av = a ? V512::LoadAlphaFirst(a, first) : V512::Zero();
+  if (a && LeavesAll<Op>(av)) return;
+  V512::StoreFirst(d, first, op.Mix(V512::LoadFirst(d, first), sv, av));
+}
+
+// The last n (<= 32 / kRows) pixels of kRows rows in one block: row k's in the lanes from
+// k x (32 / kRows) on. Row k is addressed that many lanes early; the lanes before its own are
+// masked off, so nothing there is read or written.
+template <int kRows, class Op>
+inline void GroupedTail(const Op& op, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
+                        const uint8_t* a, int aPitch, int n) {
+  constexpr int kSpan = 32 / kRows;
+  auto early = [](auto* p, int lanes) {
+    return reinterpret_cast<decltype(p)>(uintptr_t(p) - size_t(lanes) * sizeof(*p));
+  };
+  const __mmask32 first = V512::First(n);
+  auto sv = V512::Zero(), dv = V512::Zero();
+  __m256i av = _mm256_setzero_si256();
+  for (int k = 0; k < kRows; ++k) {
+    const __mmask32 m = first << (k * kSpan);
+    sv = _mm512_mask_loadu_epi16(sv, m, early(s + size_t(k) * sPitch, k * kSpan));
+    dv = _mm512_mask_loadu_epi16(dv, m, early(d + size_t(k) * dPitch, k * kSpan));
+    if (a) av = _mm256_mask_loadu_epi8(av, m, early(a + size_t(k) * aPitch, k * kSpan));
+  }
+  const auto alphas = _mm512_cvtepu8_epi16(av);
+  if (a && LeavesAll<Op>(alphas)) return;
+  const auto out = op.Mix(dv, sv, alphas);
+  for (int k = 0; k < kRows; ++k)
+    V512::StoreFirst(early(d + size_t(k) * dPitch, k * kSpan), first << (k * kSpan), out);
+}
+#endif
 
 // ---- Rows ---------------------------------------------------------------------------------
 
@@ -474,21 +586,61 @@ inline void RowFrom(const Ops<V, Op>& ops, uint16_t* d, const uint16_t* s, const
       for (; i + w <= n; i += w) ops.wide.Block(d + i, s + i, a ? a + i : nullptr);
     } else {
       for (; i + w <= n; i += w) ops.widest.Block(d + i, s + i, a ? a + i : nullptr);
+      if (i == n) return;
       if constexpr (requires { ops.widest.Tail(d, s, a, 0); }) {
-        if (i < n) ops.widest.Tail(d + i, s + i, a ? a + i : nullptr, n - i);
-        return;
+        ops.widest.Tail(d + i, s + i, a ? a + i : nullptr, n - i);
+      } else {
+        MaskedTail(ops.widest, d + i, s + i, a ? a + i : nullptr, n - i);
       }
+      return;
     }
     if (i < n) RowFrom<typename V::Half, Op>(ops, d, s, a, i, n);
   }
 }
+
+#if defined(__AVX512BW__)
+// Rows whose last pixels fill half a block or less (pieces of 42 pixels, glyphs of 16 and
+// less) end two at a time, those ending in a quarter block or less (cells of 37 pixels) four
+// at a time: their last pixels share one block. Each row's whole blocks go first.
+template <int kRows, class V, template <class> class Op>
+int RunGrouped(const Ops<V, Op>& ops, uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
+               const uint8_t* a, int aPitch, int n, int rows) {
+  const int body = n - n % 32;
+  int r = 0;
+  for (; r + kRows <= rows; r += kRows) {
+    uint16_t* dr = d + size_t(r) * dPitch;
+    const uint16_t* sr = s + size_t(r) * sPitch;
+    const uint8_t* ar = a ? a + size_t(r) * aPitch : nullptr;
+    for (int k = 0; k < kRows; ++k)
+      for (int i = 0; i < body; i += 32)
+        ops.widest.Block(dr + size_t(k) * dPitch + i, sr + size_t(k) * sPitch + i,
+                         a ? ar + size_t(k) * aPitch + i : nullptr);
+    GroupedTail<kRows>(ops.widest, dr + body, dPitch, sr + body, sPitch, a ? ar + body : nullptr,
+                       aPitch, n - body);
+  }
+  return r;
+}
+#endif
 
 template <class V, template <class> class Op>
 void Run(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, const uint8_t* a, int aPitch,
          int n, int rows, const Params& p) {
   if (n <= 0) return;
   const Ops<V, Op> ops(p);
-  for (int r = 0; r < rows; ++r)
+  int r = 0;
+#if defined(__AVX512BW__)
+  if constexpr (V::kLanes == 32) {
+    const int rest = n % 32;
+    if (rest != 0 && rest <= 8)
+      r = RunGrouped<4, V, Op>(ops, d, dPitch, s, sPitch, a, aPitch, n, rows);
+    if (rest != 0 && rest <= 16) {
+      auto at = [r](auto* p, int pitch) { return p ? p + size_t(r) * pitch : p; };
+      r += RunGrouped<2, V, Op>(ops, at(d, dPitch), dPitch, at(s, sPitch), sPitch, at(a, aPitch),
+                                aPitch, n, rows - r);
+    }
+  }
+#endif
+  for (; r < rows; ++r)
     RowFrom<V, Op>(ops, d + size_t(r) * dPitch, s + size_t(r) * sPitch,
                    a ? a + size_t(r) * aPitch : nullptr, 0, n);
 }

@@ -142,6 +142,10 @@ void grUnlock(Sprite* sprite) {
 }
 
 int grFrameIndex(const Sprite* sprite, int frame) {
+  // A still picture (one image, or one time step) is image 0 whatever the frame: the
+  // remainder below is then smaller than the time, so the quotient is 0. Most draws are of
+  // still pictures, and this spares them two divisions.
+  if (sprite->length == 1 || sprite->time == 1) return 0;
   int time = sprite->time ? sprite->time : 1;
   int index = int((int64_t(frame % time) * sprite->length) / time);
   return index < 0 ? 0 : index;

@@ -2,6 +2,7 @@
 // checks and fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -546,5 +547,60 @@ TEST_F(Blit, NoTargetOrNoSpriteIsHarmless) {
   grDraw(DRAW_ADD, 0, 0, 2, 2, nullptr, 0, 0, 2, 2, 0xFFFFFFFF, 0);
   EXPECT_EQ(Pixels(t), std::vector<uint16_t>(4, 0x1234));
 }
+
+}  // namespace
+
+namespace {
+
+// Stretched and mirrored draws, small ones and ones too large to be gathered in one block,
+// against nearest-neighbour sampling and the alpha blend worked out pixel by pixel.
+struct StretchCase {
+  int w, h;  // negative: mirrored
+};
+
+class Stretch : public GfxTest, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(Stretch, MatchesNearestNeighbourBlend) {
+  const StretchCase c = GetParam();
+  constexpr int kW = 320, kH = 240, kSrc = 3;
+  Sprite* src = MemorySprite(kSrc, kSrc);
+  std::vector<uint16_t> px(kSrc * kSrc);
+  const std::vector<uint8_t> alpha = {255, 0, 128, 16, 239, 240, 15, 200, 64};
+  for (int i = 0; i < kSrc * kSrc; ++i) px[size_t(i)] = uint16_t(0x1234 * (i + 1) + 0x0841 * i);
+  SetPixels(src, px);
+  AddAlpha(src, alpha);
+  Sprite* dst = MemorySprite(kW, kH);
+  std::vector<uint16_t> before(size_t(kW) * kH);
+  for (size_t i = 0; i < before.size(); ++i) before[i] = uint16_t(i * 2654435761u >> 7);
+  SetPixels(dst, before);
+  grSetTarget(dst);
+  grDraw(DRAW_NORMAL, 0, 0, c.w, c.h, src, 0, 0, kSrc, kSrc, 0);
+  const int w = std::abs(c.w), h = std::abs(c.h);
+  const int64_t xstep = int64_t(kSrc) * 65536 / w, ystep = int64_t(kSrc) * 65536 / h;
+  std::vector<uint16_t> expected = before;
+  for (int y = 0; y < std::min(h, kH); ++y)
+    for (int x = 0; x < std::min(w, kW); ++x) {
+      const int j = c.w < 0 ? w - 1 - x : x, k = c.h < 0 ? h - 1 - y : y;
+      const int sc = std::min(int((j * xstep) >> 16), kSrc - 1);
+      const int sr = std::min(int((k * ystep) >> 16), kSrc - 1);
+      const int a = alpha[size_t(sr * kSrc + sc)];
+      const uint16_t s = px[size_t(sr * kSrc + sc)];
+      uint16_t& d = expected[size_t(y) * kW + x];
+      if (a >= 240)
+        d = s;
+      else if (a >= 16)
+        d = px::Lerp(d, s, a);
+    }
+  const std::vector<uint16_t> got = Pixels(dst);
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], expected[i]) << c.w << "x" << c.h << " at " << i % kW << "," << i / kW;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLarge, Stretch,
+                         ::testing::Values(StretchCase{7, 5}, StretchCase{37, 41},
+                                           StretchCase{-37, 41}, StretchCase{37, -41},
+                                           StretchCase{-60, -50}, StretchCase{320, 240},
+                                           StretchCase{-320, 240}, StretchCase{300, -239},
+                                           StretchCase{-320, -240}));
 
 }  // namespace

@@ -251,6 +251,51 @@ TEST_P(RowLoops, MatchReferenceBitForBit) {
   }
 }
 
+// Rectangles of several rows inside wider pictures: every row matches the reference, and
+// the pixels between and after the rows (the pitch's margin) are never touched, whether a
+// row ends on its own or shares its last block with the next row.
+TEST_P(RowLoops, RectanglesKeepTheirMargins) {
+  const KernelCase& kc = GetParam();
+  std::mt19937 rng(4321);
+  constexpr uint16_t kGuard = 0x5A5A;
+  for (int n : {1, 5, 7, 10, 15, 16, 17, 31, 32, 33, 37, 42, 48, 49, 64, 70}) {
+    for (int rows = 1; rows <= 5; ++rows) {
+      const int margin = 1 + int(rng() % 19);
+      const int pitch = n + margin;
+      const size_t size = size_t(rows) * pitch;
+      std::vector<uint16_t> s(size), d(size, kGuard);
+      std::vector<uint8_t> a(size);
+      for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i) {
+          const size_t at = size_t(r) * pitch + i;
+          s[at] = rng() % 6 == 0 ? 0 : uint16_t(rng());
+          d[at] = uint16_t(rng());
+          a[at] = uint8_t(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+        }
+      kern::Params p;
+      p.opacity = 16 + int(rng() % 240);
+      p.color = (uint32_t(p.opacity) << 24) | (rng() & 0xFFFFFF);
+      std::vector<uint16_t> expected = d;
+      for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i) {
+          const size_t at = size_t(r) * pitch + i;
+          bool write = false;
+          const uint16_t v = kc.ref(d[at], s[at], a[at], p, write);
+          if (write) expected[at] = v;
+        }
+      for (kern::Width w : OfferedWidths()) {
+        std::vector<uint16_t> got = d;
+        LoopOf(kc, w)(got.data(), pitch, s.data(), pitch, a.data(), pitch, n, rows, p);
+        for (size_t i = 0; i < size; ++i)
+          ASSERT_EQ(got[i], expected[i])
+              << kc.name << " " << kern::WidthName(w) << " n=" << n << " rows=" << rows
+              << " pitch=" << pitch << " row " << i / pitch << " column " << i % pitch
+              << (int(i % pitch) >= n ? " (margin)" : "");
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllModes, RowLoops,
     ::testing::Values(

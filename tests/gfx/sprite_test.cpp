@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -412,6 +413,17 @@ TEST_F(Sprites, FrameSelection) {
   for (const auto& c : cases) EXPECT_EQ(grFrameIndex(&s, c[0]), c[1]) << "frame " << c[0];
   Sprite one;
   EXPECT_EQ(grFrameIndex(&one, 123456), 0);
+  // Still pictures: one image over any time, or several images over one time step, show
+  // image 0 for every frame, the negative and the largest included.
+  const int still[][2] = {{1, 1000}, {1, 7}, {1, 0}, {4, 1}, {7, 1}};
+  for (const auto& st : still) {
+    Sprite p;
+    p.length = uint16_t(st[0]);
+    p.time = st[1];
+    for (int frame : {0, 1, 6, 999, 1000, -1, -999, INT_MAX, INT_MIN})
+      EXPECT_EQ(grFrameIndex(&p, frame), 0)
+          << "length " << st[0] << " time " << st[1] << " frame " << frame;
+  }
 }
 
 TEST_F(Sprites, SetAnimationDividesTheFullHeight) {
