@@ -657,7 +657,8 @@ void Sparkles::Update() {
   // slot's clock stays as it is.
   for (SparkleSlot& s : slots) {
     const bool on = s.active;
-    const int16_t clock = static_cast<int16_t>(s.clock + (on ? s.speed : 0));
+    // A product, not a choice: a choice becomes a branch again.
+    const int16_t clock = static_cast<int16_t>(s.clock + s.speed * static_cast<int>(on));
     const bool ends = on && clock >= 1000;
     s.clock = clock;
     s.active = on && !ends;
