@@ -358,40 +358,61 @@ void SeasonEffect::UpdateFallingDrawsOnly(Rng& rng, int slots) {
   for (int j = 0; j < n;) {
     ahead.Reach(used + 2 * kLanes);
 #if defined(__SSE2__)
+    // Eight particles at once, up to two of them turning: a turn takes one more draw, so
+    // the particles after the first turn take their clock draws one further on, those after
+    // the second two further. The clocks are worked out for all three offsets and each
+    // particle keeps the one its place gives it. A third turn or a particle that leaves
+    // (both rare) goes one particle at a time below.
     if (j + kLanes <= n) {
-      const __m128i clock =
-          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(liveClock + j)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead.range100 + used)));
-      const __m128i y =
-          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(liveY + j)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(liveVy + j)));
-      const __m128i events = _mm_or_si128(_mm_cmpgt_epi16(clock, _mm_set1_epi16(999)),
-                                          _mm_cmpgt_epi16(y, _mm_set1_epi16(480)));
-      const int mask = _mm_movemask_epi8(events);
-      if (mask == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveClock + j), clock);
+      auto load = [](const int16_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      };
+      const __m128i clock = load(liveClock + j);
+      const __m128i y = _mm_add_epi16(load(liveY + j), load(liveVy + j));
+      const __m128i c0 = _mm_add_epi16(clock, load(ahead.range100 + used));
+      const __m128i c1 = _mm_add_epi16(clock, load(ahead.range100 + used + 1));
+      const __m128i c2 = _mm_add_epi16(clock, load(ahead.range100 + used + 2));
+      const __m128i limit = _mm_set1_epi16(999);
+      const __m128i leaving = _mm_cmpgt_epi16(y, _mm_set1_epi16(480));
+      // Most often none of the eight turns or leaves.
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(c0, limit), leaving)) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveClock + j), c0);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(liveY + j), y);
         j += kLanes;
         used += kLanes;
         continue;
       }
-      // The particles before the first that turns or leaves are done; that one is taken
-      // on its own below.
-      const int done = std::countr_zero(static_cast<unsigned>(mask)) / 2;
-      if (done > 0) {
-        __m128i* clockAt = reinterpret_cast<__m128i*>(liveClock + j);
-        __m128i* yAt = reinterpret_cast<__m128i*>(liveY + j);
-        const __m128i keep = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                             _mm_set1_epi16(static_cast<int16_t>(done)));
-        auto blend = [&](__m128i fresh, __m128i* at) {
-          const __m128i old = _mm_loadu_si128(at);
-          _mm_storeu_si128(at,
-                           _mm_or_si128(_mm_and_si128(keep, fresh), _mm_andnot_si128(keep, old)));
-        };
-        blend(clock, clockAt);
-        blend(y, yAt);
-        j += done;
-        used += done;
+      // Two mask bits a particle; bit 16 stands for "none".
+      const unsigned leaves = static_cast<unsigned>(_mm_movemask_epi8(leaving));
+      const unsigned t0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(c0, limit)));
+      const unsigned t1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(c1, limit)));
+      const unsigned t2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(c2, limit)));
+      const int d0 = std::countr_zero(t0 | 0x10000u) / 2;
+      const int d1 = std::countr_zero((t1 & (~0u << (2 * d0 + 2))) | 0x10000u) / 2;
+      if ((leaves | (t2 & (~0u << (2 * d1 + 2)) & 0xffffu)) == 0) {
+        const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m128i first = _mm_set1_epi16(static_cast<int16_t>(d0));
+        const __m128i second = _mm_set1_epi16(static_cast<int16_t>(d1));
+        const __m128i afterFirst = _mm_cmpgt_epi16(lane, first);
+        const __m128i afterSecond = _mm_cmpgt_epi16(lane, second);
+        const __m128i turning =
+            _mm_or_si128(_mm_cmpeq_epi16(lane, first), _mm_cmpeq_epi16(lane, second));
+        __m128i fresh =
+            _mm_or_si128(_mm_and_si128(afterFirst, c1), _mm_andnot_si128(afterFirst, c0));
+        fresh = _mm_or_si128(_mm_and_si128(afterSecond, c2), _mm_andnot_si128(afterSecond, fresh));
+        fresh = _mm_andnot_si128(turning, fresh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveClock + j), fresh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(liveY + j), y);
+        // A turning particle's direction is the draw after its clock's; the stores of a
+        // turn that did not happen go to `unused`.
+        bool unused = false;
+        bool* dir0 = d0 < kLanes ? &particles[live[j + (d0 & 7)]].dir : &unused;
+        *dir0 = DrawsAhead::Range(ahead.states[used + d0 + 1], 2) != 0;
+        bool* dir1 = d1 < kLanes ? &particles[live[j + (d1 & 7)]].dir : &unused;
+        *dir1 = DrawsAhead::Range(ahead.states[used + d1 + 2], 2) != 0;
+        j += kLanes;
+        used += kLanes + (d0 < kLanes ? 1 : 0) + (d1 < kLanes ? 1 : 0);
+        continue;
       }
     }
 #endif
@@ -636,7 +657,8 @@ void Sparkles::Update() {
   // slot's clock stays as it is.
   for (SparkleSlot& s : slots) {
     const bool on = s.active;
-    const int16_t clock = static_cast<int16_t>(s.clock + (on ? s.speed : 0));
+    // A product, not a choice: a choice becomes a branch again.
+    const int16_t clock = static_cast<int16_t>(s.clock + s.speed * static_cast<int>(on));
     const bool ends = on && clock >= 1000;
     s.clock = clock;
     s.active = on && !ends;

@@ -111,6 +111,7 @@ bool PlainFileHasBytes(const char* name) {
 }
 
 void ReadInto(IniEntry& e) {
+  e.ForgetSections();
   FileData data = FileLoad(e.fileName);
   e.bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
   e.unreadable = data.empty() && PlainFileHasBytes(e.fileName);
@@ -136,12 +137,26 @@ IniEntry* Obtain(const char* file) {
   return &e;
 }
 
+// FindSection, remembering the sections found (a section not there is looked for again).
+size_t FoundSection(IniEntry& e, std::string_view section) {
+  for (const IniEntry::FoundSection& f : e.found)
+    if (!f.name.empty() && f.name == section) return f.at;
+  const size_t s = FindSection(e.bytes, section);
+  if (s != npos && !section.empty()) {
+    IniEntry::FoundSection& f = e.found[static_cast<size_t>(e.nextFound)];
+    f.name.assign(section);
+    f.at = s;
+    e.nextFound = (e.nextFound + 1) % static_cast<int>(e.found.size());
+  }
+  return s;
+}
+
 std::string_view Lookup(const char* file, const char* section, const char* key) {
   if (!section || !key) return {};
   IniEntry* e = Obtain(file);
   if (!e) return {};
   const std::string_view b = e->bytes;
-  const size_t s = FindSection(b, section);
+  const size_t s = FoundSection(*e, section);
   if (s == npos) return {};
   return ValueAt(b, FindKey(b, s, key));
 }
@@ -249,6 +264,7 @@ bool IniSetString(const char* file, const char* section, const char* key, const 
   IniEntry* e = Obtain(file);
   if (!e) return false;
   std::string& b = e->bytes;
+  e->ForgetSections();
 
   size_t s = FindSection(b, section);
   if (s == npos) {
@@ -335,6 +351,7 @@ bool IniDeleteSection(const char* file, const char* section) {
   IniEntry* e = Obtain(file);
   if (!e) return false;
   std::string& b = e->bytes;
+  e->ForgetSections();
   const size_t s = FindSection(b, section);
   if (s == npos) return false;
   const size_t start = s - std::strlen(section) - 2;  // the header's '['

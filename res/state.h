@@ -29,6 +29,18 @@ struct IniEntry {
   // permission): it reads as empty, but a save would replace it with the little an edit
   // writes into that empty text, so it is never saved over.
   bool unreadable = false;
+  // Where the last few sections looked up start (just after their ']'), by the name asked
+  // for: a level reads a dozen keys from two sections in turn. Forgotten whenever `bytes`
+  // change.
+  struct FoundSection {
+    std::string name;
+    size_t at = 0;
+  };
+  std::array<FoundSection, 4> found;
+  int nextFound = 0;
+  void ForgetSections() {
+    for (FoundSection& f : found) f.name.clear();
+  }
 };
 
 struct ResState {

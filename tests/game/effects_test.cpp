@@ -263,7 +263,7 @@ TEST(SeasonEffect, FallingSeasonsMatchThePlainAlgorithm) {
 // from outside, must carry on from where they are, not from stale copies (those cases look
 // at the particles only at the end, so that nothing but the switch brings them up to date).
 TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
-  enum Change { NONE, PICTURES_SWITCHED, RESTART_ONE };
+  enum Change { NONE, PICTURES_SWITCHED, RESTART_ONE, ALL_ABOUT_TO_TURN };
   struct Case {
     const char* name;
     Change change;
@@ -274,6 +274,8 @@ TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
       {"plain run", NONE, 91, 12000},
       {"pictures switched on and off", PICTURES_SWITCHED, 5, 3000},
       {"a particle restarted from outside", RESTART_ONE, 5, 3000},
+      // Many neighbours turning on the same step: three or more in one group of eight.
+      {"every clock about to turn", ALL_ABOUT_TO_TURN, 4242, 3000},
   };
   // Every width of the draws' look-ahead the machine offers (the narrow one everywhere).
   const bool wideOffered = SeasonEffect::UseWideDraws(true);
@@ -289,6 +291,13 @@ TEST(SeasonEffect, UnseenFallingParticlesDrawTheSame) {
         b.Seed(test.seed);
         seen.SetSeason(mode, a);
         unseen.SetSeason(mode, b);
+        if (test.change == ALL_ABOUT_TO_TURN) {
+          for (int i = 0; i < kSeasonParticles; ++i) {
+            const int16_t clock = static_cast<int16_t>(905 + (i * 37) % 95);
+            seen.particles[i].moveClock = clock;
+            unseen.particles[i].moveClock = clock;
+          }
+        }
         auto sameParticles = [&](int step) {
           unseen.StoreUnseen();
           for (int i = 0; i < kSeasonParticles; ++i) {

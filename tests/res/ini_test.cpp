@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -282,6 +284,36 @@ TEST_F(IniTest, DeleteSection) {
   Write("none.ini", "[a]\r\n");
   EXPECT_FALSE(IniDeleteSection("none.ini", "b"));
   EXPECT_EQ(Read("none.ini"), "[a]\r\n");
+}
+
+// Lookups remember where sections start; every edit moves them. Random edits and lookups
+// (names asked for in either case) against a plain model of the file.
+TEST_F(IniTest, LookupsFollowEveryEdit) {
+  Write("edits.ini", "[b]\r\nk1=first\r\n[d]\r\nk2=x\r\n");
+  std::map<std::string, std::map<std::string, std::string>> model = {{"b", {{"k1", "first"}}},
+                                                                     {"d", {{"k2", "x"}}}};
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int op = 0; op < 4000; ++op) {
+    const std::string section(1, static_cast<char>('a' + pick(6)));
+    const std::string key = "k" + std::to_string(pick(4));
+    std::string asked = section;
+    if (pick(2)) asked[0] = static_cast<char>(asked[0] - 'a' + 'A');
+    SCOPED_TRACE("operation " + std::to_string(op) + " on [" + asked + "] " + key);
+    const int what = pick(10);
+    if (what == 0) {
+      EXPECT_EQ(IniDeleteSection("edits.ini", asked.c_str()), model.erase(section) == 1);
+    } else if (what <= 3) {
+      const std::string value = std::to_string(pick(100000)) + std::string(pick(3), 'v');
+      ASSERT_TRUE(IniSetString("edits.ini", asked.c_str(), key.c_str(), value.c_str()));
+      model[section][key] = value;
+    } else {
+      const auto s = model.find(section);
+      const std::string expected =
+          s != model.end() && s->second.count(key) ? s->second.at(key) : std::string();
+      EXPECT_EQ(IniGetStdString("edits.ini", asked.c_str(), key.c_str()), expected);
+    }
+  }
 }
 
 std::vector<std::string> Entries(const char* buffer, int size) {
