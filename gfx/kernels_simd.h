@@ -284,33 +284,45 @@ struct KeyedCopyOp {
   }
 };
 
+// The blend by a coverage e of every lane: e >= 240 gives s, 16..239 the blend, else d. The
+// plain alpha blend's coverage is the alpha itself; with an opacity it is scaled first.
 template <class V>
-struct AlphaBlendOp {
-  static constexpr bool kRepeatable = false;
-  static constexpr bool kNeedsAlpha = true;
-  using T = typename V::T;
-  T c239 = V::Set(239), c15 = V::Set(15);
-  explicit AlphaBlendOp(const Params&) {}
-  T Mix(T dv, T sv, T av) const {
-    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, av, Lerp<V>);
-    return V::Select(V::Gt(av, c239), sv, V::Select(V::Gt(av, c15), Lerp<V>(dv, sv, av), dv));
+inline typename V::T MixByCoverage(typename V::T dv, typename V::T sv, typename V::T e) {
+  if constexpr (V::kLanes == 32) {
+    return V::CoverageMix(dv, sv, e, Lerp<V>);
+  } else {
+    return V::Select(V::Gt(e, V::Set(239)), sv,
+                     V::Select(V::Gt(e, V::Set(15)), Lerp<V>(dv, sv, e), dv));
   }
-  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
-    if constexpr (V::kLanes == 32) {
-      V::CoverageBlock(d, s, V::LoadAlpha(a), Lerp<V>);
-      return;
-    }
-    const auto av = V::LoadAlpha(a);
-    const auto some = V::Gt(av, c15);
+}
+// The same on one block in place, skipping what it can: no lane covered, or all fully.
+template <class V>
+inline void BlendBlockByCoverage(uint16_t* d, const uint16_t* s, typename V::T e) {
+  if constexpr (V::kLanes == 32) {
+    V::CoverageBlock(d, s, e, Lerp<V>);
+  } else {
+    const auto some = V::Gt(e, V::Set(15));
     if (V::None(some)) return;
-    const auto full = V::Gt(av, c239);
+    const auto full = V::Gt(e, V::Set(239));
     const auto sv = V::Load(s);
     if (V::All(full)) {
       V::Store(d, sv);
       return;
     }
     const auto dv = V::Load(d);
-    V::Store(d, V::Select(full, sv, V::Select(some, Lerp<V>(dv, sv, av), dv)));
+    V::Store(d, V::Select(full, sv, V::Select(some, Lerp<V>(dv, sv, e), dv)));
+  }
+}
+
+template <class V>
+struct AlphaBlendOp {
+  static constexpr bool kRepeatable = false;
+  static constexpr bool kNeedsAlpha = true;
+  using T = typename V::T;
+  explicit AlphaBlendOp(const Params&) {}
+  T Mix(T dv, T sv, T av) const { return MixByCoverage<V>(dv, sv, av); }
+  void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
+    BlendBlockByCoverage<V>(d, s, V::LoadAlpha(a));
   }
 };
 
@@ -366,23 +378,11 @@ struct AlphaOpacityAllOp {
   static constexpr bool kRepeatable = false;
   static constexpr bool kNeedsAlpha = true;
   using T = typename V::T;
-  T op, c239 = V::Set(239), c15 = V::Set(15);  // op: A << 8
+  T op;  // A << 8
   explicit AlphaOpacityAllOp(const Params& p) : op(V::Set(p.opacity << 8)) {}
-  T Mix(T dv, T sv, T av) const {
-    const auto e = Coverage<V>(av, op);
-    if constexpr (V::kLanes == 32) return V::CoverageMix(dv, sv, e, Lerp<V>);
-    return V::Select(V::Gt(e, c239), sv, V::Select(V::Gt(e, c15), Lerp<V>(dv, sv, e), dv));
-  }
+  T Mix(T dv, T sv, T av) const { return MixByCoverage<V>(dv, sv, Coverage<V>(av, op)); }
   void Block(uint16_t* d, const uint16_t* s, const uint8_t* a) const {
-    const auto e = Coverage<V>(V::LoadAlpha(a), op);
-    if constexpr (V::kLanes == 32) {
-      V::CoverageBlock(d, s, e, Lerp<V>);
-      return;
-    }
-    const auto full = V::Gt(e, c239), some = V::Gt(e, c15);
-    if (V::None(some)) return;
-    const auto sv = V::Load(s), dv = V::Load(d);
-    V::Store(d, V::Select(full, sv, V::Select(some, Lerp<V>(dv, sv, e), dv)));
+    BlendBlockByCoverage<V>(d, s, Coverage<V>(V::LoadAlpha(a), op));
   }
 };
 
